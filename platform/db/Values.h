@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// How values are stored: text as UTF-8, dates as "yyyy-MM-dd hh:mm:ss.zzz",
+// Booleans as 0/1. Reading is lenient so files written elsewhere still read.
+namespace Db::Values {
+
+inline constexpr const char *DateFormat = "yyyy-MM-dd hh:mm:ss.zzz";
+
+// The zero date of the desktop platform: 1899-12-30 00:00:00.000.
+QDateTime zeroDate();
+
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString decodeText(const QByteArray &bytes);
+
+QString formatDateTime(const QDateTime &value);
+// Text in DateFormat (or ISO forms), REAL as a Julian day, INTEGER as Unix seconds.
+// Anything unreadable gives an invalid QDateTime.
+QDateTime toDateTime(const QVariant &stored);
+
+// Any non-zero number is true; text reads as its number ("0" false, "1" true).
+bool toBool(const QVariant &stored);
+
+} // namespace Db::Values
