@@ -1,1 +1,35 @@
-int main() { return 0; }
+#include "dWexo.h"
+#include "fMainWexo.h"
+#include "instance/SingleInstance.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velsend"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velora Mailing Sender"));
+    QApplication::setQuitOnLastWindowClosed(false); // the window hides to the tray
+
+    // A second start activates the running instance and ends before anything is created.
+    SingleInstance instance(QStringLiteral("Velsend"));
+    if (!instance.claim())
+        return 0;
+
+    auto dataModule = std::make_unique<TdmWexo>();
+    auto mainWindow = std::make_unique<TfrmMainWexo>();
+    QObject::connect(&instance, &SingleInstance::activationRequested, mainWindow.get(), &TfrmMainWexo::Abrir);
+    // Without a notification area nothing could open a hidden window, so show it.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        mainWindow->hide();
+    else
+        mainWindow->Abrir();
+
+    const int result = QApplication::exec();
+    mainWindow.reset();
+    dataModule.reset();
+    return result;
+}

@@ -24,15 +24,18 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     // 1-based positions as in SQLite. QVariant maps: null, bool (0/1), integers, double,
-    // QString (UTF-8), QByteArray (blob), QDateTime/QDate (the stored date text).
+    // QString (UTF-8; a null QString is ''), QByteArray (blob), QDateTime/QDate (the stored
+    // date text; an invalid one is null). Names may be given with or without their prefix.
     Statement &bind(int position, const QVariant &value);
     Statement &bind(const QString &name, const QVariant &value); // ":name"
     void clearBindings();
 
     // Steps once; true while a row is there.
     bool next();
-    // Steps to the end; returns the number of rows changed.
+    // Steps to the end, then resets (bindings stay); returns the number of rows changed.
     int exec();
+    // The row id the last exec() inserted, read together with it even when threads share the connection.
+    qint64 lastInsertRowId() const { return m_lastInsertRowId; }
     void reset();
 
     int columnCount() const;
@@ -48,9 +51,14 @@ public:
     bool boolean(int column) const;   // any non-zero number is true
     QDateTime dateTime(int column) const;
 
+    sqlite3_stmt *handle() const { return m_stmt; }
+
 private:
+    void check(int column) const;
+
     Connection &m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    qint64 m_lastInsertRowId = 0;
 };
 
 } // namespace Db

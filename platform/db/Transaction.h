@@ -5,6 +5,7 @@ namespace Db {
 class Connection;
 
 // BEGIN on construction, ROLLBACK on destruction unless commit() ran.
+// Inside a transaction already open it becomes a savepoint, so nesting undoes only its own part.
 class Transaction
 {
 public:
@@ -17,6 +18,7 @@ public:
 
 private:
     Connection &m_db;
+    bool m_nested = false;
     bool m_done = false;
 };
 

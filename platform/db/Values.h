@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -14,15 +15,22 @@ inline constexpr const char *DateFormat = "yyyy-MM-dd hh:mm:ss.zzz";
 // The zero date of the desktop platform: 1899-12-30 00:00:00.000.
 QDateTime zeroDate();
 
-// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-QString decodeText(const QByteArray &bytes);
+// The value in the form it is stored: null, qint64 (integers and Booleans as 0/1), double,
+// QString, QByteArray (blob). Dates become their DateFormat text, an invalid date null;
+// a null QString is stored as an empty text. Throws Db::Error for a type with no stored form.
+QVariant toStored(const QVariant &value);
 
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString decodeText(QByteArrayView bytes);
+
+// Local wall-clock time in DateFormat; an invalid date gives a null string.
 QString formatDateTime(const QDateTime &value);
 // Text in DateFormat (or ISO forms), REAL as a Julian day, INTEGER as Unix seconds.
-// Anything unreadable gives an invalid QDateTime.
+// A Julian day reads as the wall-clock time SQLite's datetime() shows for it; Unix seconds
+// are an instant, shown in local time. Anything unreadable gives an invalid QDateTime.
 QDateTime toDateTime(const QVariant &stored);
 
-// Any non-zero number is true; text reads as its number ("0" false, "1" true).
+// Any non-zero number is true; text reads as its number ("0" false, "1" true) or "true".
 bool toBool(const QVariant &stored);
 
 } // namespace Db::Values

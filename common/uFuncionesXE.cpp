@@ -1,0 +1,57 @@
+#include "uFuncionesXE.h"
+
+#include "uCursorAplicacion.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+void CursorEspera()
+{
+    PonerCursorAplicacion(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+}
+
+void CursorNormal()
+{
+    QuitarCursorAplicacion();
+    QCoreApplication::processEvents();
+}
+
+namespace {
+
+// "#.##" of bytes / divisor: integer arithmetic, so halves such as 1.125 round up exactly
+// (printf would round them to even) and huge counts cannot overflow.
+QString dosDecimales(qint64 bytes, qint64 divisor)
+{
+    const bool negativo = bytes < 0;
+    const quint64 valor = negativo ? 0 - static_cast<quint64>(bytes) : static_cast<quint64>(bytes);
+    const quint64 d = static_cast<quint64>(divisor);
+    quint64 enteros = valor / d;
+    quint64 centesimas = ((valor % d) * 100 + d / 2) / d;
+    if (centesimas == 100) {
+        ++enteros;
+        centesimas = 0;
+    }
+    QString texto = enteros > 0 ? QString::number(enteros) : QString();
+    if (centesimas > 0) {
+        const QString decimales = QString::number(centesimas).rightJustified(2, QLatin1Char('0'));
+        texto += QLocale().decimalPoint() + (decimales.endsWith(QLatin1Char('0')) ? decimales.left(1) : decimales);
+    }
+    return negativo && !texto.isEmpty() ? QStringLiteral("-") + texto : texto;
+}
+
+} // namespace
+
+QString FormatoBytes(qint64 bytes)
+{
+    constexpr qint64 KB = 1024;
+    constexpr qint64 MB = 1024 * KB;
+    constexpr qint64 GB = 1024 * MB;
+    if (bytes > GB)
+        return dosDecimales(bytes, GB) + QStringLiteral(" GB");
+    if (bytes > MB)
+        return dosDecimales(bytes, MB) + QStringLiteral(" MB");
+    if (bytes > KB)
+        return dosDecimales(bytes, KB) + QStringLiteral(" KB");
+    return dosDecimales(bytes, 1) + QStringLiteral(" bytes");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A failed call to the operating system: its errno-style code and the system's text.
+class EOSError : public std::runtime_error
+{
+public:
+    EOSError(int codigo, const QString &textoSistema);
+    // The system's own text for the code, with an optional detail (a file name) after it.
+    static EOSError fromErrno(int codigo, const QString &detalle = {});
+
+    int Codigo() const { return m_codigo; }
+    QString Mensaje() const;
+
+private:
+    int m_codigo;
+};

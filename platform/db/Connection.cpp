@@ -1,0 +1,103 @@
+#include "Connection.h"
+
+#include "Sqlite.h"
+
+namespace Db {
+
+namespace {
+
+// Long enough to ride out another process's short write; a real lock-up still surfaces.
+constexpr int BusyTimeoutMs = 5000;
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const QString &path, OpenMode mode, const QByteArray &key)
+{
+    close();
+
+    // FULLMUTEX: a worker thread may use the connection while the main thread waits on it.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == OpenMode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    // The handle is allocated even when opening fails, so it is owned from here on.
+    m_db = db;
+    m_fileName = path;
+    const QString context = QStringLiteral("Cannot open \"%1\"").arg(path);
+    try {
+        if (rc != SQLITE_OK)
+            Sqlite::raise(m_db, rc, context);
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        if (!key.isEmpty()) {
+            const int keyRc = sqlite3_key(m_db, key.constData(), int(key.size()));
+            if (keyRc != SQLITE_OK)
+                Sqlite::raise(m_db, keyRc, context);
+        }
+        // The engine reads lazily: touch the schema now so a foreign file or a wrong key
+        // fails here, not at some later query.
+        char *message = nullptr;
+        const int readRc = sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, &message);
+        if (readRc != SQLITE_OK) {
+            const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(readRc));
+            sqlite3_free(message);
+            throw Error(readRc, context + QStringLiteral(": ") + text);
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        // close_v2 defers the release until statements still alive are finalized.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_fileName.clear();
+}
+
+bool Connection::isOpen() const
+{
+    return m_db != nullptr;
+}
+
+QString Connection::fileName() const
+{
+    return m_fileName;
+}
+
+void Connection::exec(const QString &sql)
+{
+    if (!m_db)
+        throw Error(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw Error(rc, text);
+    }
+}
+
+int Connection::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+} // namespace Db

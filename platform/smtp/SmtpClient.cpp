@@ -1,0 +1,374 @@
+#include "SmtpClient.h"
+
+#include "SmtpTls.h"
+
+#include <QSysInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace Smtp {
+
+namespace {
+
+// CRLF line endings, dot-stuffing (RFC 5321 4.5.2) and the closing "." line.
+QByteArray dataBlock(const QByteArray &message)
+{
+    QByteArray out;
+    out.reserve(message.size() + message.size() / 32 + 5);
+    bool lineStart = true;
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const char c = message.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < message.size() && message.at(i + 1) == '\n')
+                ++i;
+            out += "\r\n";
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == '.')
+            out += '.';
+        out += c;
+        lineStart = false;
+    }
+    if (!lineStart)
+        out += "\r\n";
+    out += ".\r\n";
+    return out;
+}
+
+bool isEightBit(const QByteArray &bytes)
+{
+    return std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Anything that could end the command line early would let the text inject commands.
+bool isSafeCommandText(const QByteArray &text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+QByteArray reversePath(const QByteArray &address)
+{
+    const QByteArray trimmed = address.trimmed();
+    if (trimmed.startsWith('<') && trimmed.endsWith('>'))
+        return trimmed;
+    return '<' + trimmed + '>';
+}
+
+bool isDomainName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.'))
+        || !name.contains(QLatin1Char('.')))
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-');
+    });
+}
+
+QString refusalMessage(Step step, const Reply &reply, const QString &host, const QByteArray &recipient)
+{
+    const QString server = QStringLiteral("%1 %2").arg(reply.code).arg(reply.lines.join(QLatin1Char(' '))).trimmed();
+    const QString address = QString::fromUtf8(recipient);
+    switch (step) {
+    case Step::Greeting:
+        return QStringLiteral("El servidor %1 no aceptó la conexión: %2").arg(host, server);
+    case Step::Hello:
+        return QStringLiteral("El servidor %1 rechazó el saludo EHLO/HELO: %2").arg(host, server);
+    case Step::StartTls:
+        return QStringLiteral("El servidor %1 no pudo iniciar la conexión segura (STARTTLS): %2").arg(host, server);
+    case Step::Auth:
+        return reply.code == 535
+            ? QStringLiteral("El servidor %1 rechazó el usuario o la contraseña: %2").arg(host, server)
+            : QStringLiteral("El servidor %1 rechazó la autenticación: %2").arg(host, server);
+    case Step::MailFrom:
+        return QStringLiteral("El servidor %1 rechazó el remitente: %2").arg(host, server);
+    case Step::RcptTo:
+        return QStringLiteral("El servidor %1 rechazó el destinatario %2: %3").arg(host, address, server);
+    case Step::Data:
+        return QStringLiteral("El servidor %1 no aceptó el envío del mensaje: %2").arg(host, server);
+    case Step::EndOfData:
+        return QStringLiteral("El servidor %1 rechazó el mensaje: %2").arg(host, server);
+    case Step::None:
+    case Step::Connect:
+        break;
+    }
+    return QStringLiteral("El servidor %1 respondió: %2").arg(host, server);
+}
+
+} // namespace
+
+Client::Client() = default;
+
+Client::~Client()
+{
+    disconnectFromServer();
+}
+
+bool Client::connectToServer(const Settings &settings)
+{
+    disconnectFromServer();
+    m_error = Error();
+    m_lastReply = Reply();
+    m_extensions.clear();
+    m_settings = settings;
+
+    if (const auto message = Tls::unsupportedVersionMessage(settings.tlsVersion))
+        return settingsFailure(*message);
+    if (settings.host.trimmed().isEmpty())
+        return settingsFailure(QStringLiteral("Falta el nombre del servidor SMTP."));
+    if (!isSafeCommandText(settings.helloName.toUtf8()) || settings.helloName.contains(QLatin1Char(' ')))
+        return settingsFailure(QStringLiteral("El nombre para el saludo EHLO no es válido."));
+
+    const bool anyTls = settings.security != Security::None;
+    const QSslConfiguration tls = anyTls ? Tls::configuration(settings) : QSslConfiguration::defaultConfiguration();
+    if (!m_channel.open(settings.host, settings.port, tls, settings.security == Security::ImplicitTls,
+                        settings.connectTimeout))
+        return channelFailure(Step::Connect);
+
+    m_ready = openSession();
+    // A refusal leaves the connection up: say goodbye properly.
+    if (!m_ready && m_channel.isOpen())
+        quietQuit();
+    return m_ready;
+}
+
+bool Client::openSession()
+{
+    if (!expectReply(Step::Greeting, m_settings.replyTimeout, {220}) || !hello())
+        return false;
+    const bool wantsStartTls = m_settings.security == Security::StartTlsRequired
+        || m_settings.security == Security::StartTlsWhenOffered;
+    if (!wantsStartTls)
+        return true;
+    if (!hasExtension(QStringLiteral("STARTTLS"))) {
+        if (m_settings.security == Security::StartTlsWhenOffered)
+            return true;
+        m_error = Error();
+        m_error.kind = Error::Kind::TlsError;
+        m_error.step = Step::StartTls;
+        m_error.message = QStringLiteral("El servidor %1 no ofrece STARTTLS, así que no se puede establecer "
+                                         "la conexión segura que se pidió.")
+                              .arg(m_settings.host);
+        return false;
+    }
+    if (!command("STARTTLS", Step::StartTls, {220}))
+        return false;
+    if (!m_channel.startTls(m_settings.connectTimeout))
+        return channelFailure(Step::StartTls);
+    // RFC 3207: everything learnt before the handshake is forgotten.
+    m_extensions.clear();
+    return hello();
+}
+
+bool Client::hello()
+{
+    const QByteArray name = helloName();
+    if (!m_channel.writeLine("EHLO " + name, m_settings.replyTimeout))
+        return channelFailure(Step::Hello);
+    const std::optional<Reply> reply = m_channel.readReply(m_settings.replyTimeout);
+    if (!reply)
+        return channelFailure(Step::Hello);
+    m_lastReply = *reply;
+    if (reply->code == 250) {
+        m_extensions.clear();
+        for (const QString &line : reply->lines.mid(1))
+            m_extensions << line.trimmed().toUpper();
+        return true;
+    }
+    // Servers that do not know EHLO answer 5xx; they still speak plain SMTP.
+    if (reply->code >= 500 && reply->code < 600) {
+        m_extensions.clear();
+        return command("HELO " + name, Step::Hello, {250});
+    }
+    return replyFailure(Step::Hello, *reply);
+}
+
+bool Client::login(const QString &user, const QString &password)
+{
+    if (!beginCall())
+        return false;
+    if (user.isEmpty())
+        return settingsFailure(QStringLiteral("Falta el nombre de usuario para la autenticación."));
+    // The credentials only ever travel as command lines; no text built here contains them.
+    return command("AUTH LOGIN", Step::Auth, {334})
+        && command(user.toUtf8().toBase64(), Step::Auth, {334})
+        && command(password.toUtf8().toBase64(), Step::Auth, {235});
+}
+
+bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message)
+{
+    if (!beginCall())
+        return false;
+    if (recipients.isEmpty())
+        return settingsFailure(QStringLiteral("El mensaje no tiene destinatarios."));
+    const auto invalidAddress = [this](const QByteArray &address) {
+        return settingsFailure(QStringLiteral("La dirección «%1» no es válida.")
+                                   .arg(QString::fromUtf8(address).simplified()));
+    };
+    // An empty sender is the null reverse-path of bounces; an empty recipient is a mistake.
+    if (!isSafeCommandText(from))
+        return invalidAddress(from);
+    for (const QByteArray &recipient : recipients) {
+        if (!isSafeCommandText(recipient) || recipient.trimmed().isEmpty())
+            return invalidAddress(recipient);
+    }
+
+    const QByteArray data = dataBlock(message);
+    if (!command("MAIL FROM:" + reversePath(from) + mailParameters(data), Step::MailFrom, {250}))
+        return abandonTransaction();
+    for (const QByteArray &recipient : recipients) {
+        if (!command("RCPT TO:" + reversePath(recipient), Step::RcptTo, {250, 251}, recipient))
+            return abandonTransaction();
+    }
+    if (!command("DATA", Step::Data, {354}))
+        return abandonTransaction();
+    if (!m_channel.writeData(data, m_settings.dataTimeout))
+        return channelFailure(Step::EndOfData);
+    return expectReply(Step::EndOfData, m_settings.dataTimeout, {250});
+}
+
+void Client::disconnectFromServer()
+{
+    if (m_channel.isOpen())
+        quietQuit();
+    else
+        abort();
+}
+
+void Client::abort()
+{
+    m_channel.abort();
+    m_ready = false;
+}
+
+bool Client::isConnected() const
+{
+    return m_ready && m_channel.isOpen();
+}
+
+bool Client::isEncrypted() const
+{
+    return m_channel.isEncrypted();
+}
+
+bool Client::hasExtension(const QString &keyword) const
+{
+    const QString wanted = keyword.toUpper();
+    return std::any_of(m_extensions.cbegin(), m_extensions.cend(), [&wanted](const QString &line) {
+        return line.section(QLatin1Char(' '), 0, 0) == wanted;
+    });
+}
+
+bool Client::command(const QByteArray &line, Step step, std::initializer_list<int> expected,
+                     const QByteArray &recipient)
+{
+    if (!m_channel.writeLine(line, m_settings.replyTimeout))
+        return channelFailure(step);
+    return expectReply(step, m_settings.replyTimeout, expected, recipient);
+}
+
+bool Client::expectReply(Step step, std::chrono::milliseconds timeout, std::initializer_list<int> expected,
+                         const QByteArray &recipient)
+{
+    const std::optional<Reply> reply = m_channel.readReply(timeout);
+    if (!reply)
+        return channelFailure(step);
+    m_lastReply = *reply;
+    if (std::find(expected.begin(), expected.end(), reply->code) != expected.end())
+        return true;
+    return replyFailure(step, *reply, recipient);
+}
+
+QByteArray Client::helloName() const
+{
+    if (!m_settings.helloName.isEmpty()) {
+        const QByteArray ace = QUrl::toAce(m_settings.helloName);
+        return ace.isEmpty() ? m_settings.helloName.toUtf8() : ace;
+    }
+    const QString machine = QSysInfo::machineHostName();
+    if (isDomainName(machine))
+        return machine.toLatin1();
+    // No fully qualified name: RFC 5321 wants the address literal instead.
+    const QHostAddress local = m_channel.localAddress();
+    if (local.isNull())
+        return "localhost";
+    if (local.protocol() == QAbstractSocket::IPv6Protocol)
+        return "[IPv6:" + local.toString().toLatin1() + ']';
+    return '[' + local.toString().toLatin1() + ']';
+}
+
+QByteArray Client::mailParameters(const QByteArray &data) const
+{
+    QByteArray parameters;
+    if (hasExtension(QStringLiteral("SIZE")))
+        parameters += " SIZE=" + QByteArray::number(data.size());
+    if (hasExtension(QStringLiteral("8BITMIME")) && isEightBit(data))
+        parameters += " BODY=8BITMIME";
+    return parameters;
+}
+
+bool Client::abandonTransaction()
+{
+    // After a refusal the session is fine; RSET makes it ready for the next message.
+    if (m_error.kind == Error::Kind::ReplyError)
+        resetTransaction();
+    return false;
+}
+
+void Client::resetTransaction()
+{
+    const bool reset = m_channel.writeLine("RSET", m_settings.replyTimeout)
+        && m_channel.readReply(m_settings.replyTimeout).value_or(Reply()).code == 250;
+    if (!reset)
+        abort();
+}
+
+void Client::quietQuit()
+{
+    if (m_channel.writeLine("QUIT", m_settings.replyTimeout))
+        m_channel.readReply(m_settings.replyTimeout);
+    m_channel.close(m_settings.replyTimeout);
+    m_ready = false;
+}
+
+bool Client::beginCall()
+{
+    m_error = Error();
+    if (isConnected())
+        return true;
+    m_error.kind = Error::Kind::NotConnected;
+    m_error.message = QStringLiteral("No hay una sesión abierta con el servidor SMTP.");
+    return false;
+}
+
+bool Client::settingsFailure(const QString &message)
+{
+    m_error = Error();
+    m_error.kind = Error::Kind::SettingsError;
+    m_error.message = message;
+    return false;
+}
+
+bool Client::channelFailure(Step step)
+{
+    m_error = m_channel.error();
+    m_error.step = step;
+    m_ready = false;
+    return false;
+}
+
+bool Client::replyFailure(Step step, const Reply &reply, const QByteArray &recipient)
+{
+    m_error = Error();
+    m_error.kind = Error::Kind::ReplyError;
+    m_error.step = step;
+    m_error.replyCode = reply.code;
+    m_error.replyText = reply.text();
+    m_error.recipient = recipient;
+    m_error.message = refusalMessage(step, reply, m_settings.host, recipient);
+    return false;
+}
+
+} // namespace Smtp

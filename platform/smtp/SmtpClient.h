@@ -1,0 +1,88 @@
+#pragma once
+
+#include "SmtpChannel.h"
+#include "SmtpError.h"
+#include "SmtpSettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Smtp {
+
+// A blocking SMTP client for one session at a time. Works in a thread without an event
+// loop (every wait has a time-out) as well as in the GUI thread. Not thread-safe: use
+// one object per thread.
+//
+// Every call that can fail returns false and leaves one Error in lastError(). After a
+// refusal by the server (a reply error) the session stays usable where SMTP allows it:
+// a refused login, sender, recipient or message leaves the client connected, ready for
+// the next call. Socket, time-out, TLS and protocol errors drop the connection.
+//
+// Several recipients: the first refused RCPT fails the whole send (RSET is sent and no
+// message goes out); the error names the refused address. Callers that want to send to
+// the accepted ones send again without it.
+class Client
+{
+public:
+    Client();
+    // Says QUIT when still connected.
+    ~Client();
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+
+    // Connects, reads the greeting, says EHLO (HELO if EHLO is refused) and secures the
+    // connection as the settings ask. An unusable TLS version fails before connecting.
+    // A session still open is closed with QUIT first.
+    bool connectToServer(const Settings &settings);
+    // AUTH LOGIN. Also allowed over a plain connection, since some accounts need it.
+    bool login(const QString &user, const QString &password);
+    // MAIL FROM, RCPT TO for each recipient, DATA. Addresses are bare (a@b.mx) or in
+    // angle brackets; the message is the complete RFC 5322 text. Line endings become
+    // CRLF and lines starting with '.' are dot-stuffed here.
+    bool sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
+    // QUIT, then close. Leaves lastError() as it was.
+    void disconnectFromServer();
+    // Drops the connection without QUIT, for a session that is broken. Leaves lastError().
+    void abort();
+
+    bool isConnected() const;
+    bool isEncrypted() const;
+    // EHLO keywords of the server, upper case (e.g. "STARTTLS", "AUTH LOGIN PLAIN").
+    QStringList serverExtensions() const { return m_extensions; }
+    bool hasExtension(const QString &keyword) const;
+
+    Error lastError() const { return m_error; }
+    // The last reply that counted: the one that failed a call, or the last one of a call
+    // that worked (e.g. the queue id after a sent message).
+    int lastReplyCode() const { return m_lastReply.code; }
+    QString lastReplyText() const { return m_lastReply.text(); }
+
+private:
+    bool openSession();
+    bool hello();
+    bool command(const QByteArray &line, Step step, std::initializer_list<int> expected,
+                 const QByteArray &recipient = {});
+    bool expectReply(Step step, std::chrono::milliseconds timeout, std::initializer_list<int> expected,
+                     const QByteArray &recipient = {});
+    QByteArray helloName() const;
+    QByteArray mailParameters(const QByteArray &data) const;
+    bool abandonTransaction();
+    void resetTransaction();
+    void quietQuit();
+
+    bool beginCall();
+    bool settingsFailure(const QString &message);
+    bool channelFailure(Step step);
+    bool replyFailure(Step step, const Reply &reply, const QByteArray &recipient = {});
+
+    Channel m_channel;
+    Settings m_settings;
+    QStringList m_extensions;
+    Reply m_lastReply;
+    Error m_error;
+    bool m_ready = false;
+};
+
+} // namespace Smtp

@@ -1,0 +1,135 @@
+#include "dWexo.h"
+
+#include "db/DbError.h"
+#include "db/Statement.h"
+#include "files/FileNames.h"
+#include "ini/IniFile.h"
+#include "notify/DesktopNotifier.h"
+#include "uMyMessage.h"
+#include "uMyScreen.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+QPointer<TdmWexo> dmWexo;
+
+TdmWexo::TdmWexo(QObject *parent)
+    : TdmBase(parent)
+    , m_myScreen(new TMyScreen(this))
+    , m_reloj([] { return QDateTime::currentDateTime(); })
+{
+    m_myScreen->setObjectName(QStringLiteral("MyScreen"));
+    dmWexo = this;
+    iniCorreos = std::make_unique<IniFile>(ArchivoCorreos());
+    connect(this, &TdmBase::BaseCerrada, this, [this] { fdqOpciones.reset(); });
+}
+
+TdmWexo::~TdmWexo()
+{
+    if (dmWexo == this)
+        dmWexo = nullptr;
+}
+
+bool TdmWexo::AbrirBase(const QString &base)
+{
+    // The name comes from a campaign file: it may only name a file of the data folder.
+    if (!FileNames::isPlainFileName(base)) {
+        CerrarBase();
+        constexpr int CantOpen = 14; // SQLite's "unable to open database file"
+        throw Db::Error(CantOpen,
+                        QStringLiteral("Nombre de base de datos no válido: \"%1\"").arg(base));
+    }
+    return TdmBase::AbrirBase(RutaDocumentosBase() + base, QString());
+}
+
+QString TdmWexo::ArchivoCorreos() const
+{
+    return RutaDocumentos() + QStringLiteral("correos.ini");
+}
+
+const TdmWexo::Opciones &TdmWexo::AbrirOpciones(bool cerrar)
+{
+    if (cerrar)
+        fdqOpciones.reset();
+    if (!fdqOpciones) {
+        Db::Statement query(Conexion(), QStringLiteral(
+            "select Razon_Social, Correos_Bloque, Espera_Bloque, Espera_Correos, Minutos_PorEnviar, "
+            "Total_Correos_Dia, Cambio_Automatico_Cuentas, Cuenta_Predeterminada, Correos_Cambiar "
+            "from Opciones"));
+        Opciones row; // a table without rows reads as all zero and false
+        if (query.next()) {
+            row.correosBloque = int(query.integer(1));
+            row.esperaBloque = int(query.integer(2));
+            row.esperaCorreos = int(query.integer(3));
+            row.minutosPorEnviar = int(query.integer(4));
+            row.totalCorreosDia = int(query.integer(5));
+            row.cambioAutomaticoCuentas = query.boolean(6);
+            row.cuentaPredeterminada = int(query.integer(7));
+            row.correosCambiar = int(query.integer(8));
+        }
+        fdqOpciones = row;
+    }
+    return *fdqOpciones;
+}
+
+int TdmWexo::MinutosPorEnviar() { return AbrirOpciones(false).minutosPorEnviar; }
+int TdmWexo::CorreosBloque() { return AbrirOpciones(false).correosBloque; }
+int TdmWexo::CorreosEspera() { return AbrirOpciones(false).esperaCorreos; }
+int TdmWexo::BloqueEspera() { return AbrirOpciones(false).esperaBloque; }
+int TdmWexo::TotalCorreosDia() { return AbrirOpciones(false).totalCorreosDia; }
+bool TdmWexo::CambioAutomaticoCuenta() { return AbrirOpciones(false).cambioAutomaticoCuentas; }
+int TdmWexo::CuentaPredeterminada() { return AbrirOpciones(false).cuentaPredeterminada; }
+int TdmWexo::CorreosCambiar() { return AbrirOpciones(false).correosCambiar; }
+
+QString TdmWexo::ClaveDeHoy() const
+{
+    return QLocale().toString(m_reloj().date(), QLocale::ShortFormat);
+}
+
+int TdmWexo::CorreosDeHoy() const
+{
+    return iniCorreos->readInteger(QLatin1String(SeccionCorreos), ClaveDeHoy(), 0);
+}
+
+void TdmWexo::AumentarCorreoDia()
+{
+    // Read again first: the count goes on from what the file holds.
+    iniCorreos->writeInteger(QLatin1String(SeccionCorreos), ClaveDeHoy(), CorreosDeHoy() + 1);
+}
+
+void TdmWexo::MostrarNotificacion(const QString &title, const QString &name, const QString &body,
+                                  const QDateTime &fireDate)
+{
+    const qint64 wait = m_reloj().msecsTo(fireDate);
+    if (wait <= 0) {
+        MostrarAhora(title, name, body);
+        return;
+    }
+    auto *timer = new QTimer(this); // scheduled notices die with the module
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, title, name, body] {
+        timer->deleteLater();
+        MostrarAhora(title, name, body);
+    });
+    timer->start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+}
+
+void TdmWexo::MostrarNotificacion(const QString &title, const QString &name, const QString &body)
+{
+    MostrarNotificacion(title, name, body, m_reloj());
+}
+
+void TdmWexo::MostrarNotificacion(const QString &name, const QString &body)
+{
+    MostrarNotificacion(QGuiApplication::applicationDisplayName(), name, body);
+}
+
+void TdmWexo::MostrarAhora(const QString &title, const QString &name, const QString &body)
+{
+    if (!DesktopNotifier::notify(QGuiApplication::applicationDisplayName(), name, title, body))
+        msg()->ShowMsg(body, title, 0);
+}

@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""A real SMTP server for the tests, on 127.0.0.1 and an OS-chosen port.
+
+Every accepted message is kept in the spool folder as NNNN.eml (the bytes as
+received) and NNNN.json (the envelope). The JSON file is written last, so a
+message counts once its JSON file is there, and always before the client sees
+the 250 for its data.
+
+When ready it prints one JSON line: {"port": N, "ca": "/path/ca.pem" or null}.
+It stops on SIGTERM, SIGINT or when its standard input closes.
+"""
+
+import argparse
+import asyncio
+import json
+import logging
+import os
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+
+from aiosmtpd.smtp import MISSING, SMTP, AuthResult, LoginPassword
+
+STAGES = ("greeting", "ehlo", "helo", "auth", "mail", "rcpt", "data")
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--spool", required=True, help="folder for the received messages")
+    p.add_argument("--tls", choices=("none", "starttls", "implicit"), default="none")
+    p.add_argument("--cert", choices=("trusted", "wrong-host", "self-signed"), default="trusted",
+                   help="server certificate: signed by the test CA for localhost/127.0.0.1, "
+                        "signed by the test CA for another host, or self-signed")
+    p.add_argument("--auth-user", help="offer AUTH and accept only this user")
+    p.add_argument("--auth-password", default="")
+    p.add_argument("--refuse", choices=STAGES,
+                   help="refuse at this stage ('helo' refuses EHLO and HELO, 'ehlo' only EHLO; "
+                        "'data' refuses at the end of the data)")
+    p.add_argument("--refuse-code", type=int, default=550)
+    p.add_argument("--refuse-text", default="5.7.1 Refused by the test peer",
+                   help="reply text; a newline makes a multi-line reply")
+    p.add_argument("--refuse-address", help="with --refuse rcpt: refuse only this recipient")
+    p.add_argument("--verbose", action="store_true", help="log the SMTP dialogue to stderr")
+    return p.parse_args(argv)
+
+
+class Refusal:
+    def __init__(self, args):
+        self.stage = args.refuse
+        self.code = args.refuse_code
+        self.lines = args.refuse_text.split("\n")
+        self.address = args.refuse_address
+
+    def applies(self, stage, address=None):
+        if self.stage != stage:
+            return False
+        return stage != "rcpt" or self.address is None or self.address == address
+
+    def reply_lines(self):
+        last = len(self.lines) - 1
+        return [f"{self.code}{' ' if i == last else '-'}{line}" for i, line in enumerate(self.lines)]
+
+    def reply(self):
+        return "\r\n".join(self.reply_lines())
+
+
+# --- certificates ------------------------------------------------------------
+
+def openssl(*args, cwd):
+    subprocess.run(["openssl", *args], cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def make_certificates(folder, kind):
+    """Makes a test CA and a server certificate of the given kind; returns (ca, cert, key)."""
+    key_opts = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *key_opts, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+            "-subj", "/CN=Velora Test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=folder)
+    if kind == "self-signed":
+        openssl("req", "-x509", *key_opts, "-keyout", "server.key", "-out", "server.pem",
+                "-days", "2", "-subj", "/CN=localhost",
+                "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", cwd=folder)
+    else:
+        names = ("DNS:mail.wrong-host.invalid" if kind == "wrong-host"
+                 else "DNS:localhost,IP:127.0.0.1")
+        common_name = "mail.wrong-host.invalid" if kind == "wrong-host" else "localhost"
+        with open(os.path.join(folder, "server.ext"), "w") as ext:
+            ext.write(f"subjectAltName={names}\n"
+                      "basicConstraints=critical,CA:FALSE\n"
+                      "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                      "extendedKeyUsage=serverAuth\n")
+        openssl("req", "-new", *key_opts, "-keyout", "server.key", "-out", "server.csr",
+                "-subj", f"/CN={common_name}", cwd=folder)
+        openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                "-CAcreateserial", "-out", "server.pem", "-days", "2",
+                "-extfile", "server.ext", cwd=folder)
+    return tuple(os.path.join(folder, name) for name in ("ca.pem", "server.pem", "server.key"))
+
+
+def server_context(cert, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+# --- the server ----------------------------------------------------------------
+
+class Spool:
+    def __init__(self, folder):
+        self.folder = folder
+        os.makedirs(folder, exist_ok=True)
+        self.count = len([n for n in os.listdir(folder) if n.endswith(".json")])
+
+    def keep(self, raw, envelope):
+        self.count += 1
+        base = os.path.join(self.folder, f"{self.count:04d}")
+        with open(base + ".eml", "wb") as f:
+            f.write(raw)
+        with open(base + ".json.part", "w", encoding="utf-8") as f:
+            json.dump(envelope, f, ensure_ascii=False, indent=1)
+        os.replace(base + ".json.part", base + ".json")
+
+
+class Handler:
+    def __init__(self, spool, refusal):
+        self.spool = spool
+        self.refusal = refusal
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        if self.refusal.applies("ehlo") or self.refusal.applies("helo"):
+            return self.refusal.reply_lines()
+        session.host_name = hostname
+        return responses
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        if self.refusal.applies("helo"):
+            return self.refusal.reply()
+        session.host_name = hostname
+        return f"250 {server.hostname}"
+
+    async def handle_AUTH(self, server, session, envelope, args):
+        if self.refusal.applies("auth"):
+            return self.refusal.reply()
+        # Lets aiosmtpd run its own LOGIN/PLAIN exchange and ask the authenticator.
+        return MISSING
+
+    async def handle_MAIL(self, server, session, envelope, address, options):
+        if self.refusal.applies("mail"):
+            return self.refusal.reply()
+        envelope.mail_from = address
+        envelope.mail_options.extend(options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, options):
+        if self.refusal.applies("rcpt", address):
+            return self.refusal.reply()
+        envelope.rcpt_tos.append(address)
+        envelope.rcpt_options.extend(options)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if self.refusal.applies("data"):
+            return self.refusal.reply()
+        self.spool.keep(envelope.original_content, {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": list(envelope.rcpt_tos),
+            "mail_options": list(envelope.mail_options),
+            "auth_user": (session.auth_data.decode("utf-8", "replace")
+                          if session.authenticated else None),
+            "helo": session.host_name,
+            "esmtp": bool(session.extended_smtp),
+            "tls": server.transport is not None
+                   and server.transport.get_extra_info("ssl_object") is not None,
+        })
+        return "250 OK: queued"
+
+
+class PeerSMTP(SMTP):
+    def __init__(self, *args, refusal, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.refusal = refusal
+
+    async def _handle_client(self):
+        if not self.refusal.applies("greeting"):
+            return await super()._handle_client()
+        # A refusing server still waits for QUIT and answers 503 to anything else.
+        await self.push(self.refusal.reply())
+        while self.transport is not None:
+            line = await self._reader.readline()
+            if not line:
+                break
+            if line.strip().upper() == b"QUIT":
+                await self.push("221 Bye")
+                break
+            await self.push("503 5.5.1 Bad sequence of commands")
+        if self.transport is not None:
+            self.transport.close()
+
+
+def make_authenticator(user, password):
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        if (isinstance(auth_data, LoginPassword)
+                and auth_data.login == user.encode() and auth_data.password == password.encode()):
+            return AuthResult(success=True, auth_data=auth_data.login)
+        return AuthResult(success=False, handled=False)
+    return authenticate
+
+
+async def serve(args, work):
+    loop = asyncio.get_running_loop()
+    stopped = loop.create_future()
+
+    def stop():
+        if not stopped.done():
+            stopped.set_result(None)
+
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        loop.add_signal_handler(sig, stop)
+
+    def stdin_readable():
+        if not os.read(sys.stdin.fileno(), 4096):
+            loop.remove_reader(sys.stdin.fileno())
+            stop()
+
+    loop.add_reader(sys.stdin.fileno(), stdin_readable)
+
+    ca_path = None
+    tls_context = None
+    if args.tls != "none":
+        ca_path, cert, key = make_certificates(work, args.cert)
+        tls_context = server_context(cert, key)
+
+    refusal = Refusal(args)
+    handler = Handler(Spool(args.spool), refusal)
+    smtp_kwargs = dict(
+        hostname="localhost",
+        ident="Velora test peer",
+        auth_require_tls=False,
+        refusal=refusal,
+        loop=loop,
+    )
+    if args.auth_user is not None:
+        smtp_kwargs["authenticator"] = make_authenticator(args.auth_user, args.auth_password)
+    if args.tls == "starttls":
+        smtp_kwargs["tls_context"] = tls_context
+
+    server = await loop.create_server(
+        lambda: PeerSMTP(handler, **smtp_kwargs),
+        host="127.0.0.1", port=0,
+        ssl=tls_context if args.tls == "implicit" else None)
+    port = server.sockets[0].getsockname()[1]
+    sys.stdout.write(json.dumps({"port": port, "ca": ca_path}) + "\n")
+    sys.stdout.flush()
+
+    await stopped
+    server.close()
+    await server.wait_closed()
+
+
+def main(argv):
+    args = parse_args(argv)
+    logging.basicConfig(stream=sys.stderr, level=logging.DEBUG if args.verbose else logging.CRITICAL)
+    work = tempfile.mkdtemp(prefix="smtp-peer-")
+    try:
+        asyncio.run(serve(args, work))
+    except subprocess.CalledProcessError as error:
+        sys.stderr.write(f"openssl failed: {error.stderr.decode(errors='replace')}\n")
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,433 @@
+// Connection, Statement, Transaction and the stored forms of values, on real SQLite files.
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "db/Values.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Db::Connection;
+using Db::Statement;
+using OpenMode = Db::Connection::OpenMode;
+
+namespace {
+
+// SQLite's primary result codes the tests expect.
+constexpr int CantOpen = 14;
+constexpr int NotADatabase = 26;
+constexpr int Misuse = 21;
+constexpr int Constraint = 19;
+constexpr int GenericError = 1;
+
+const QString Marker = QStringLiteral("VISIBLE-MARKER-1234567");
+
+void createDatabase(const QString &path, const QByteArray &key = {})
+{
+    Connection db;
+    db.open(path, OpenMode::Create, key);
+    db.exec(QStringLiteral("create table t(v); insert into t values ('%1');").arg(Marker));
+}
+
+QString readMarker(Connection &db)
+{
+    Statement query(db, QStringLiteral("select v from t"));
+    return query.next() ? query.text(0) : QString();
+}
+
+} // namespace
+
+class TestDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void open_data();
+    void open();
+    void encryptedFileHidesItsText();
+
+    void errorsCarryTheCode_data();
+    void errorsCarryTheCode();
+
+    void boundValuesRoundTrip_data();
+    void boundValuesRoundTrip();
+    void namedParameters();
+
+    void transactions_data();
+    void transactions();
+
+    void textReading_data();
+    void textReading();
+    void textIsWrittenAsUtf8();
+
+    void datesRead_data();
+    void datesRead();
+    void datesWritten_data();
+    void datesWritten();
+
+    void booleans_data();
+    void booleans();
+
+private:
+    // A plain database with one table "t" of one untyped column "v".
+    Connection &scratch();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Connection> m_db;
+};
+
+void TestDb::init()
+{
+    m_db.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+Connection &TestDb::scratch()
+{
+    m_db = std::make_unique<Connection>();
+    m_db->open(m_dir->filePath(QStringLiteral("scratch.db")), OpenMode::Create);
+    m_db->exec(QStringLiteral("create table t(v)"));
+    return *m_db;
+}
+
+void TestDb::open_data()
+{
+    QTest::addColumn<QString>("existing"); // what lies at the path beforehand
+    QTest::addColumn<OpenMode>("mode");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("errorCode"); // 0: opens
+
+    QTest::newRow("plain file") << "plain" << OpenMode::ExistingOnly << QByteArray() << 0;
+    QTest::newRow("missing, existing only") << "" << OpenMode::ExistingOnly << QByteArray() << CantOpen;
+    QTest::newRow("missing, create") << "" << OpenMode::Create << QByteArray() << 0;
+    QTest::newRow("text file") << "text" << OpenMode::ExistingOnly << QByteArray() << NotADatabase;
+    QTest::newRow("encrypted, right key") << "encrypted" << OpenMode::ExistingOnly << QByteArray("s3cret") << 0;
+    QTest::newRow("encrypted, wrong key") << "encrypted" << OpenMode::ExistingOnly << QByteArray("wrong") << NotADatabase;
+    QTest::newRow("encrypted, no key") << "encrypted" << OpenMode::ExistingOnly << QByteArray() << NotADatabase;
+    QTest::newRow("plain file, with a key") << "plain" << OpenMode::ExistingOnly << QByteArray("s3cret") << NotADatabase;
+}
+
+void TestDb::open()
+{
+    QFETCH(QString, existing);
+    QFETCH(OpenMode, mode);
+    QFETCH(QByteArray, key);
+    QFETCH(int, errorCode);
+
+    const QString path = m_dir->filePath(QStringLiteral("data.db"));
+    if (existing == QLatin1String("plain"))
+        createDatabase(path);
+    else if (existing == QLatin1String("encrypted"))
+        createDatabase(path, "s3cret");
+    else if (existing == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("This is a note, not a database.\n").repeated(64));
+    }
+
+    Connection db;
+    if (errorCode != 0) {
+        try {
+            db.open(path, mode, key);
+            QFAIL("open should have failed");
+        } catch (const Db::Error &error) {
+            QCOMPARE(error.code(), errorCode);
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(!db.isOpen());
+        QCOMPARE(QFile::exists(path), !existing.isEmpty());
+        return;
+    }
+
+    db.open(path, mode, key);
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.fileName(), path);
+    QVERIFY(QFile::exists(path));
+    if (existing.isEmpty())
+        db.exec(QStringLiteral("create table t(v); insert into t values ('%1');").arg(Marker));
+    QCOMPARE(readMarker(db), Marker);
+}
+
+void TestDb::encryptedFileHidesItsText()
+{
+    const QString plainPath = m_dir->filePath(QStringLiteral("plain.db"));
+    const QString encryptedPath = m_dir->filePath(QStringLiteral("encrypted.db"));
+    createDatabase(plainPath);
+    createDatabase(encryptedPath, "s3cret");
+
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY(bytesOf(plainPath).contains(Marker.toUtf8())); // the probe would see it
+    const QByteArray encrypted = bytesOf(encryptedPath);
+    QVERIFY(!encrypted.isEmpty());
+    QVERIFY(!encrypted.contains(Marker.toUtf8()));
+    QVERIFY(!encrypted.startsWith("SQLite format 3"));
+}
+
+void TestDb::errorsCarryTheCode_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("syntax") << "selec v from t" << GenericError;
+    QTest::newRow("missing table") << "select * from nowhere" << GenericError;
+    QTest::newRow("second statement") << "select v from t; delete from t" << Misuse;
+    QTest::newRow("constraint") << "insert into u values (1)" << Constraint;
+}
+
+void TestDb::errorsCarryTheCode()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, code);
+
+    Connection &db = scratch();
+    db.exec(QStringLiteral("create table u(k unique); insert into u values (1);"));
+    try {
+        Statement statement(db, sql);
+        statement.exec();
+        QFAIL("the statement should have failed");
+    } catch (const Db::Error &error) {
+        QCOMPARE(error.code(), code);
+        QVERIFY(!error.message().isEmpty());
+        QCOMPARE(QString::fromStdString(error.what()), error.message());
+    }
+}
+
+void TestDb::boundValuesRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("storedType");
+
+    const QString quoted = QStringLiteral("O'Brien said \"hi\"");
+    const QString injection = QStringLiteral("'; drop table t; --");
+    const QString unicode = QStringLiteral("Campaña ✓ 😀");
+    const QByteArray blob("\x00\x01\xff'", 4);
+
+    QTest::newRow("quotes") << QVariant(quoted) << QVariant(quoted) << "text";
+    QTest::newRow("injection") << QVariant(injection) << QVariant(injection) << "text";
+    QTest::newRow("unicode") << QVariant(unicode) << QVariant(unicode) << "text";
+    QTest::newRow("null string is empty text") << QVariant(QString()) << QVariant(QString(QLatin1String(""))) << "text";
+    QTest::newRow("integer") << QVariant(Q_INT64_C(9007199254740993)) << QVariant(Q_INT64_C(9007199254740993)) << "integer";
+    QTest::newRow("int") << QVariant(-7) << QVariant(qint64(-7)) << "integer";
+    QTest::newRow("double") << QVariant(3.25) << QVariant(3.25) << "real";
+    QTest::newRow("true") << QVariant(true) << QVariant(qint64(1)) << "integer";
+    QTest::newRow("false") << QVariant(false) << QVariant(qint64(0)) << "integer";
+    QTest::newRow("null") << QVariant() << QVariant() << "null";
+    QTest::newRow("blob") << QVariant(blob) << QVariant(blob) << "blob";
+}
+
+void TestDb::boundValuesRoundTrip()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, storedType);
+
+    Connection &db = scratch();
+    Statement insert(db, QStringLiteral("insert into t values (?)"));
+    insert.bind(1, value);
+    QCOMPARE(insert.exec(), 1);
+    QCOMPARE(insert.lastInsertRowId(), db.lastInsertRowId());
+
+    Statement select(db, QStringLiteral("select v, typeof(v) from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.value(0), expected);
+    QCOMPARE(select.text(1), storedType);
+    QCOMPARE(select.isNull(0), storedType == QLatin1String("null"));
+    QVERIFY(!select.next());
+}
+
+void TestDb::namedParameters()
+{
+    Connection &db = scratch();
+    Statement insert(db, QStringLiteral("insert into t values (:first || '-' || @second)"));
+    insert.bind(QStringLiteral("first"), QStringLiteral("a")).bind(QStringLiteral("@second"), QStringLiteral("b"));
+    insert.exec();
+    // The statement is ready again after exec(), its bindings kept.
+    insert.bind(QStringLiteral(":first"), QStringLiteral("c"));
+    insert.exec();
+    QCOMPARE(db.changes(), 1);
+    QVERIFY_THROWS_EXCEPTION(Db::Error, insert.bind(QStringLiteral("third"), 1));
+
+    Statement select(db, QStringLiteral("select group_concat(v, ',') from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.text(0), QStringLiteral("a-b,c-b"));
+    QCOMPARE(select.columnIndex(QStringLiteral("GROUP_CONCAT(V, ',')")), 0);
+}
+
+void TestDb::transactions_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("commitOuter");
+    QTest::addColumn<bool>("commitInner");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("committed") << false << true << false << "outer";
+    QTest::newRow("left without commit") << false << false << false << "";
+    QTest::newRow("inner dropped, outer committed") << true << true << false << "outer";
+    QTest::newRow("both committed") << true << true << true << "outer,inner";
+    QTest::newRow("inner committed, outer dropped") << true << false << true << "";
+}
+
+void TestDb::transactions()
+{
+    QFETCH(bool, nested);
+    QFETCH(bool, commitOuter);
+    QFETCH(bool, commitInner);
+    QFETCH(QString, kept);
+
+    Connection &db = scratch();
+    {
+        Db::Transaction outer(db);
+        db.exec(QStringLiteral("insert into t values ('outer')"));
+        if (nested) {
+            Db::Transaction inner(db);
+            db.exec(QStringLiteral("insert into t values ('inner')"));
+            if (commitInner)
+                inner.commit();
+        }
+        if (commitOuter)
+            outer.commit();
+    }
+    Statement select(db, QStringLiteral("select ifnull(group_concat(v, ','), '') from (select v from t order by rowid)"));
+    QVERIFY(select.next());
+    QCOMPARE(select.text(0), kept);
+    // Nothing is left open: a new transaction can start.
+    Db::Transaction again(db);
+    again.commit();
+}
+
+void TestDb::textReading_data()
+{
+    QTest::addColumn<QByteArray>("hex"); // the bytes stored as text
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("windows-1252 ñ") << QByteArray("43616d7061f161") << QStringLiteral("Campaña");
+    QTest::newRow("windows-1252 euro and quotes") << QByteArray("802093419420") << QStringLiteral("€ “A” ");
+    QTest::newRow("utf-8 ñ") << QByteArray("43616d7061c3b161") << QStringLiteral("Campaña");
+    QTest::newRow("ascii") << QByteArray("706c61696e") << QStringLiteral("plain");
+    QTest::newRow("cut utf-8 sequence") << QByteArray("c328") << QStringLiteral("Ã(");
+    QTest::newRow("empty") << QByteArray("") << QStringLiteral("");
+}
+
+void TestDb::textReading()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(QString, expected);
+
+    Connection &db = scratch();
+    db.exec(QStringLiteral("insert into t values (cast(x'%1' as text))").arg(QString::fromLatin1(hex)));
+    Statement select(db, QStringLiteral("select v from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.text(0), expected);
+    QCOMPARE(select.value(0), QVariant(expected));
+}
+
+void TestDb::textIsWrittenAsUtf8()
+{
+    Connection &db = scratch();
+    Statement insert(db, QStringLiteral("insert into t values (?)"));
+    insert.bind(1, QStringLiteral("Campaña €"));
+    insert.exec();
+    Statement select(db, QStringLiteral("select hex(v) from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.text(0), QStringLiteral("43616D7061C3B16120E282AC"));
+}
+
+void TestDb::datesRead_data()
+{
+    QTest::addColumn<QString>("stored"); // an SQL expression
+    QTest::addColumn<QDateTime>("expected");
+
+    const QDateTime moment(QDate(2024, 3, 5), QTime(7, 8, 9, 123));
+    const QDateTime whole(QDate(2024, 3, 5), QTime(7, 8, 9));
+    QTest::newRow("stored text") << "'2024-03-05 07:08:09.123'" << moment;
+    QTest::newRow("iso text") << "'2024-03-05T07:08:09'" << whole;
+    QTest::newRow("date only") << "'2024-03-05'" << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    QTest::newRow("julian day") << "julianday('2024-03-05 07:08:09.123')" << moment;
+    QTest::newRow("unix seconds") << "1709622489" << QDateTime::fromSecsSinceEpoch(1709622489);
+    QTest::newRow("zero date") << "'1899-12-30 00:00:00.000'" << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("null") << "null" << QDateTime();
+    QTest::newRow("empty") << "''" << QDateTime();
+    QTest::newRow("not a date") << "'soon'" << QDateTime();
+}
+
+void TestDb::datesRead()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDateTime, expected);
+
+    Connection &db = scratch();
+    db.exec(QStringLiteral("insert into t values (%1)").arg(stored));
+    Statement select(db, QStringLiteral("select v from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.dateTime(0), expected);
+}
+
+void TestDb::datesWritten_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 12)))
+                                   << QVariant(QStringLiteral("2024-03-05 07:08:09.012"));
+    QTest::newRow("date") << QVariant(QDate(2024, 12, 31)) << QVariant(QStringLiteral("2024-12-31 00:00:00.000"));
+    QTest::newRow("zero date") << QVariant(Db::Values::zeroDate()) << QVariant(QStringLiteral("1899-12-30 00:00:00.000"));
+    QTest::newRow("invalid") << QVariant(QDateTime()) << QVariant();
+}
+
+void TestDb::datesWritten()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+
+    Connection &db = scratch();
+    Statement insert(db, QStringLiteral("insert into t values (?)"));
+    insert.bind(1, value);
+    insert.exec();
+    Statement select(db, QStringLiteral("select v from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.value(0), stored);
+    QCOMPARE(select.dateTime(0), Db::Values::toDateTime(value));
+}
+
+void TestDb::booleans_data()
+{
+    QTest::addColumn<QString>("stored"); // an SQL expression
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("0.0") << "0.0" << false;
+    QTest::newRow("0.5") << "0.5" << true;
+    QTest::newRow("null") << "null" << false;
+    QTest::newRow("text 0") << "'0'" << false;
+    QTest::newRow("text 1") << "'1'" << true;
+    QTest::newRow("text true") << "'True'" << true;
+    QTest::newRow("text other") << "'no'" << false;
+}
+
+void TestDb::booleans()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, expected);
+
+    Connection &db = scratch();
+    db.exec(QStringLiteral("insert into t values (%1)").arg(stored));
+    Statement select(db, QStringLiteral("select v from t"));
+    QVERIFY(select.next());
+    QCOMPARE(select.boolean(0), expected);
+}
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"

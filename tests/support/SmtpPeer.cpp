@@ -1,0 +1,227 @@
+#include "SmtpPeer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QtDebug>
+
+namespace {
+
+// Generous: the peer makes its certificates with openssl before it listens.
+constexpr int kStartMs = 60'000;
+constexpr int kStopMs = 10'000;
+
+QString tlsName(SmtpPeer::Tls tls)
+{
+    switch (tls) {
+    case SmtpPeer::Tls::None: return QStringLiteral("none");
+    case SmtpPeer::Tls::StartTls: return QStringLiteral("starttls");
+    case SmtpPeer::Tls::Implicit: return QStringLiteral("implicit");
+    }
+    return QString();
+}
+
+QString certificateName(SmtpPeer::Certificate certificate)
+{
+    switch (certificate) {
+    case SmtpPeer::Certificate::Trusted: return QStringLiteral("trusted");
+    case SmtpPeer::Certificate::WrongHost: return QStringLiteral("wrong-host");
+    case SmtpPeer::Certificate::SelfSigned: return QStringLiteral("self-signed");
+    }
+    return QString();
+}
+
+QString stageName(SmtpPeer::Stage stage)
+{
+    switch (stage) {
+    case SmtpPeer::Stage::None: break;
+    case SmtpPeer::Stage::Greeting: return QStringLiteral("greeting");
+    case SmtpPeer::Stage::Ehlo: return QStringLiteral("ehlo");
+    case SmtpPeer::Stage::Helo: return QStringLiteral("helo");
+    case SmtpPeer::Stage::Auth: return QStringLiteral("auth");
+    case SmtpPeer::Stage::Mail: return QStringLiteral("mail");
+    case SmtpPeer::Stage::Rcpt: return QStringLiteral("rcpt");
+    case SmtpPeer::Stage::Data: return QStringLiteral("data");
+    }
+    return QString();
+}
+
+QStringList toStringList(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &item : value.toArray())
+        list << item.toString();
+    return list;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+SmtpPeer::SmtpPeer()
+    : SmtpPeer(Options())
+{
+}
+
+SmtpPeer::SmtpPeer(const Options &options)
+{
+    start(options);
+}
+
+SmtpPeer::~SmtpPeer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // Closing its standard input is the peer's cue to stop.
+    m_process.closeWriteChannel();
+    if (m_process.waitForFinished(kStopMs))
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(kStopMs)) {
+        m_process.kill();
+        m_process.waitForFinished(kStopMs);
+    }
+}
+
+void SmtpPeer::start(const Options &options)
+{
+    if (!m_spool.isValid()) {
+        m_error = QStringLiteral("no temporary spool folder: %1").arg(m_spool.errorString());
+        return;
+    }
+    QStringList arguments{peersDir() + QStringLiteral("/smtp_peer.py"),
+                          QStringLiteral("--spool"), m_spool.path(),
+                          QStringLiteral("--tls"), tlsName(options.tls),
+                          QStringLiteral("--cert"), certificateName(options.certificate)};
+    if (!options.authUser.isEmpty()) {
+        arguments << QStringLiteral("--auth-user") << options.authUser
+                  << QStringLiteral("--auth-password") << options.authPassword;
+    }
+    if (options.refuseAt != Stage::None) {
+        arguments << QStringLiteral("--refuse") << stageName(options.refuseAt)
+                  << QStringLiteral("--refuse-code") << QString::number(options.refuseCode)
+                  << QStringLiteral("--refuse-text") << options.refuseText;
+        if (!options.refuseAddress.isEmpty())
+            arguments << QStringLiteral("--refuse-address") << options.refuseAddress;
+    }
+
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(python(), arguments);
+    if (!m_process.waitForStarted(kStartMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(python(), m_process.errorString());
+        return;
+    }
+    const QDeadlineTimer deadline(kStartMs);
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+            m_error = m_process.state() == QProcess::NotRunning
+                ? QStringLiteral("the SMTP peer exited with code %1 (see its output above)").arg(m_process.exitCode())
+                : QStringLiteral("the SMTP peer did not get ready in time");
+            return;
+        }
+    }
+    const QJsonObject ready = QJsonDocument::fromJson(m_process.readLine()).object();
+    const int port = ready.value(QStringLiteral("port")).toInt();
+    const QString ca = ready.value(QStringLiteral("ca")).toString();
+    if (!ca.isEmpty())
+        m_caCertificates = QSslCertificate::fromPath(ca, QSsl::Pem);
+    if (port <= 0 || port > 65535 || (options.tls != Tls::None && m_caCertificates.isEmpty())) {
+        m_error = QStringLiteral("the SMTP peer's ready line is not usable");
+        return;
+    }
+    m_port = quint16(port);
+}
+
+QList<SmtpPeer::Message> SmtpPeer::messages() const
+{
+    QList<Message> result;
+    const QDir spool(m_spool.path());
+    const QStringList envelopes = spool.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : envelopes) {
+        const QJsonObject envelope = QJsonDocument::fromJson(readAll(spool.filePath(name))).object();
+        Message message;
+        message.mailFrom = envelope.value(QStringLiteral("mail_from")).toString();
+        message.recipients = toStringList(envelope.value(QStringLiteral("rcpt_tos")));
+        message.mailOptions = toStringList(envelope.value(QStringLiteral("mail_options")));
+        message.authUser = envelope.value(QStringLiteral("auth_user")).toString();
+        message.helo = envelope.value(QStringLiteral("helo")).toString();
+        message.esmtp = envelope.value(QStringLiteral("esmtp")).toBool();
+        message.tls = envelope.value(QStringLiteral("tls")).toBool();
+        message.path = spool.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".eml"));
+        message.raw = readAll(message.path);
+        result << message;
+    }
+    return result;
+}
+
+QJsonObject SmtpPeer::parse(int index) const
+{
+    const QList<Message> all = messages();
+    if (index < 0 || index >= all.size()) {
+        qWarning("SmtpPeer::parse: no message %d (%lld received)", index, qlonglong(all.size()));
+        return QJsonObject();
+    }
+    return parseFile(all.at(index).path);
+}
+
+QJsonObject SmtpPeer::parseFile(const QString &emlPath)
+{
+    return runParser({emlPath}, QByteArray());
+}
+
+QJsonObject SmtpPeer::parseBytes(const QByteArray &raw)
+{
+    return runParser({QStringLiteral("-")}, raw);
+}
+
+QJsonObject SmtpPeer::runParser(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess parser;
+    parser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    parser.start(python(), QStringList{peersDir() + QStringLiteral("/parse_mail.py")} + arguments);
+    if (!parser.waitForStarted(kStartMs)) {
+        qWarning("SmtpPeer: cannot run parse_mail.py: %s", qPrintable(parser.errorString()));
+        return QJsonObject();
+    }
+    parser.write(input);
+    parser.closeWriteChannel();
+    if (!parser.waitForFinished(kStartMs) || parser.exitStatus() != QProcess::NormalExit || parser.exitCode() != 0) {
+        qWarning("SmtpPeer: parse_mail.py failed (see its output above)");
+        return QJsonObject();
+    }
+    QJsonParseError error;
+    const QJsonDocument summary = QJsonDocument::fromJson(parser.readAllStandardOutput(), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("SmtpPeer: parse_mail.py printed no JSON: %s", qPrintable(error.errorString()));
+    return summary.object();
+}
+
+QString SmtpPeer::peersDir()
+{
+    const QString source = qEnvironmentVariable("VELORA_SOURCE_DIR");
+    if (!source.isEmpty())
+        return source + QStringLiteral("/tests/peers");
+    // Outside ctest: the source tree this was built from.
+#ifdef VELORA_SOURCE_DIR_FALLBACK
+    return QStringLiteral(VELORA_SOURCE_DIR_FALLBACK "/tests/peers");
+#else
+    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../peers"));
+#endif
+}
+
+QString SmtpPeer::python()
+{
+    // Debian's python3-aiosmtpd is installed for the system interpreter only.
+    const QString system = QStringLiteral("/usr/bin/python3");
+    if (QFileInfo(system).isExecutable())
+        return system;
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}

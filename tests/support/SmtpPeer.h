@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real SMTP server (tests/peers/smtp_peer.py, aiosmtpd) on 127.0.0.1 for the life of
+// the object. It keeps every accepted message in a spool folder of its own; messages()
+// reads them back, parse() runs them through Python's email package.
+class SmtpPeer
+{
+public:
+    enum class Tls { None, StartTls, Implicit };
+    // Trusted: signed by the peer's test CA for localhost and 127.0.0.1.
+    enum class Certificate { Trusted, WrongHost, SelfSigned };
+    // Helo refuses EHLO and HELO; Ehlo only EHLO. Data refuses at the end of the data.
+    enum class Stage { None, Greeting, Ehlo, Helo, Auth, Mail, Rcpt, Data };
+
+    struct Options
+    {
+        Tls tls = Tls::None;
+        Certificate certificate = Certificate::Trusted;
+        QString authUser; // empty: every login is refused with 535
+        QString authPassword;
+        Stage refuseAt = Stage::None;
+        int refuseCode = 550;
+        QString refuseText = QStringLiteral("5.7.1 Refused by the test peer"); // '\n': multi-line reply
+        QString refuseAddress; // with Stage::Rcpt: refuse only this recipient
+    };
+
+    struct Message
+    {
+        QString mailFrom;
+        QStringList recipients;
+        QStringList mailOptions; // e.g. "SIZE=123"
+        QString authUser;        // empty when the session did not log in
+        QString helo;
+        bool esmtp = false;      // EHLO (true) or HELO
+        bool tls = false;        // arrived over TLS (implicit or STARTTLS)
+        QByteArray raw;          // the message as received, dot-stuffing undone
+        QString path;            // its .eml file
+    };
+
+    SmtpPeer();
+    explicit SmtpPeer(const Options &options);
+    ~SmtpPeer();
+    SmtpPeer(const SmtpPeer &) = delete;
+    SmtpPeer &operator=(const SmtpPeer &) = delete;
+
+    // False when the peer could not start; errorString() says why.
+    bool isReady() const { return m_port != 0; }
+    QString errorString() const { return m_error; }
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return m_port; }
+    // The test CA (empty without TLS). Add it to the client's trusted certificates.
+    QList<QSslCertificate> caCertificates() const { return m_caCertificates; }
+
+    // Accepted messages in arrival order.
+    QList<Message> messages() const;
+    // parse_mail.py's summary of messages()[index]; empty on failure (with a warning).
+    QJsonObject parse(int index) const;
+
+    // The same summary for any message file or bytes, without a running peer.
+    static QJsonObject parseFile(const QString &emlPath);
+    static QJsonObject parseBytes(const QByteArray &raw);
+    // tests/peers in the source tree.
+    static QString peersDir();
+    // The interpreter that has the Debian python3-aiosmtpd package.
+    static QString python();
+
+private:
+    void start(const Options &options);
+    static QJsonObject runParser(const QStringList &arguments, const QByteArray &input);
+
+    QTemporaryDir m_spool;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QList<QSslCertificate> m_caCertificates;
+    QString m_error;
+};
