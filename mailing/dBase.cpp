@@ -3,12 +3,17 @@
 #include "db/DataSet.h"
 #include "db/Statement.h"
 #include "localizer/IniTranslator.h"
+#include "uCampaigns.h"
+#include "uCuentas.h"
+#include "uEmpresas.h"
 #include "uMyMessage.h"
+#include "uOpciones.h"
 #include "uVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 
 namespace {
@@ -27,8 +32,8 @@ const QString DataFolder = QStringLiteral("/Dravik/Velora/");
 
 TdmBase::TdmBase(QObject *parent)
     : QObject(parent)
-    , fdqEmpresas(std::make_unique<Db::DataSet>(fdcMain, QStringLiteral("select ROWID, *\nfrom Empresas"),
-                                                QStringLiteral("Empresas")))
+    , m_fdqEmpresas(std::make_unique<Db::DataSet>(fdcMain, QStringLiteral("select ROWID, *\nfrom Empresas"),
+                                                  QStringLiteral("Empresas")))
     , fdtRamos(std::make_unique<Db::DataSet>(fdcMain, QStringLiteral("select rowid, RAMO from Ramos"),
                                              QStringLiteral("Ramos")))
     , m_msg(new TMyMessage(this))
@@ -36,10 +41,16 @@ TdmBase::TdmBase(QObject *parent)
     m_msg->setObjectName(QStringLiteral("msg"));
     CargarTraduccion();
     FBase = std::make_unique<TDatosBase>(this);
+    FOpciones = std::make_unique<TOpciones>(this);
+    FCuentas = std::make_unique<TCuentas>(this);
+    FCampaigns = std::make_unique<TCampaigns>(this);
+    FEmpresas = std::make_unique<TEmpresas>(this);
 }
 
 TdmBase::~TdmBase()
 {
+    // The derived module is gone already: its handlers of BaseCerrada must not run now.
+    const QSignalBlocker silencio(this);
     CerrarConexion();
 }
 
@@ -51,7 +62,7 @@ void TdmBase::CargarTraduccion()
 
 void TdmBase::CerrarConexion()
 {
-    fdqEmpresas->close();
+    m_fdqEmpresas->close();
     fdtRamos->close();
     const bool wasOpen = fdcMain.isOpen();
     fdcMain.close();
@@ -88,11 +99,11 @@ void TdmBase::CerrarBase()
 
 void TdmBase::AbrirEmpresas(bool guardarPosicion)
 {
-    const qint64 anterior = fdqEmpresas->isOpen() && !fdqEmpresas->isEmpty() ? fdqEmpresas->rowId() : -1;
-    fdqEmpresas->close();
-    fdqEmpresas->open();
-    if (!guardarPosicion || anterior < 0 || !fdqEmpresas->locateRowId(anterior))
-        fdqEmpresas->first();
+    const qint64 anterior = m_fdqEmpresas->isOpen() && !m_fdqEmpresas->isEmpty() ? m_fdqEmpresas->rowId() : -1;
+    m_fdqEmpresas->close();
+    m_fdqEmpresas->open();
+    if (!guardarPosicion || anterior < 0 || !m_fdqEmpresas->locateRowId(anterior))
+        m_fdqEmpresas->first();
 }
 
 bool TdmBase::EjecutarConsulta(const QString &consulta)

@@ -9,7 +9,11 @@
 
 #include <memory>
 
+class TCampaigns;
+class TCuentas;
+class TEmpresas;
 class TMyMessage;
+class TOpciones;
 namespace Db {
 class DataSet;
 }
@@ -42,6 +46,10 @@ public:
     virtual void MostrarNotificacion(const QString &name, const QString &body) = 0;
 
     TDatosBase *Base() const { return FBase.get(); }
+    TOpciones *Opciones() const { return FOpciones.get(); }
+    TCuentas *Cuentas() const { return FCuentas.get(); }
+    TCampaigns *Campaigns() const { return FCampaigns.get(); }
+    TEmpresas *Empresas() const { return FEmpresas.get(); }
     QString Version() const;
     QString Empresa();
 
@@ -60,7 +68,7 @@ public:
     QString NombreBase() const;
 
     Db::Connection &Conexion() { return fdcMain; }
-    Db::DataSet *Empresas() const { return fdqEmpresas.get(); }
+    Db::DataSet *fdqEmpresas() const { return m_fdqEmpresas.get(); }
     Db::DataSet *Ramos() const { return fdtRamos.get(); }
     TMyMessage *msg() const { return m_msg; }
 
@@ -74,8 +82,12 @@ private:
     void CerrarConexion();
 
     Db::Connection fdcMain;
-    std::unique_ptr<Db::DataSet> fdqEmpresas;
+    std::unique_ptr<Db::DataSet> m_fdqEmpresas;
     std::unique_ptr<Db::DataSet> fdtRamos;
     TMyMessage *m_msg; // owned as a child
     std::unique_ptr<TDatosBase> FBase;
+    std::unique_ptr<TOpciones> FOpciones;
+    std::unique_ptr<TCuentas> FCuentas;
+    std::unique_ptr<TCampaigns> FCampaigns;
+    std::unique_ptr<TEmpresas> FEmpresas;
 };

@@ -1,8 +1,5 @@
-#include "Fixtures.h"
-#include "MessageCapture.h"
-#include "TempHome.h"
+#include "ModuloPrueba.h"
 
-#include "dBase.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
@@ -11,19 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-class TestModule : public TdmBase
-{
-public:
-    using TdmBase::TdmBase;
-    void MostrarNotificacion(const QString &, const QString &, const QString &, const QDateTime &) override {}
-    void MostrarNotificacion(const QString &, const QString &, const QString &) override {}
-    void MostrarNotificacion(const QString &, const QString &) override {}
-};
-
-} // namespace
 
 class TestDBase : public QObject
 {
@@ -39,6 +23,7 @@ private slots:
         QCOMPARE(boxes.at(0).text, QStringLiteral("No se encontro el archivo de traducción."));
         QCOMPARE(boxes.at(0).flags, 16);
         QVERIFY(dm.Base());
+        QVERIFY(dm.Opciones() && dm.Cuentas() && dm.Empresas());
         QVERIFY(!dm.EstaAbierta());
         QCOMPARE(dm.Base()->NombreBase(), QStringLiteral(".sdb"));
     }
@@ -154,13 +139,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Db::Error, dm.EjecutarConsulta(QStringLiteral("update NoExiste set x = 1")));
 
         dm.AbrirEmpresas(false);
-        QCOMPARE(dm.Empresas()->recordCount(), 3);
-        QVERIFY(dm.Empresas()->locate(QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Dos")));
+        QCOMPARE(dm.fdqEmpresas()->recordCount(), 3);
+        QVERIFY(dm.fdqEmpresas()->locate(QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Dos")));
         dm.AbrirEmpresas(true);
-        QCOMPARE(dm.Empresas()->text(QStringLiteral("RAZON_SOCIAL")), QStringLiteral("Dos"));
-        QCOMPARE(dm.Empresas()->text(QStringLiteral("Color")), QStringLiteral("rojo"));
+        QCOMPARE(dm.fdqEmpresas()->text(QStringLiteral("RAZON_SOCIAL")), QStringLiteral("Dos"));
+        QCOMPARE(dm.fdqEmpresas()->text(QStringLiteral("Color")), QStringLiteral("rojo"));
         dm.AbrirEmpresas(false);
-        QCOMPARE(dm.Empresas()->text(QStringLiteral("RAZON_SOCIAL")), QStringLiteral("Uno"));
+        QCOMPARE(dm.fdqEmpresas()->text(QStringLiteral("RAZON_SOCIAL")), QStringLiteral("Uno"));
 
         dm.EjecutarConsulta(QStringLiteral("delete from Opciones"));
         QCOMPARE(dm.Empresa(), QString());

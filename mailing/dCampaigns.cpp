@@ -1,0 +1,76 @@
+#include "dCampaigns.h"
+
+#include "dBase.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+ECampaignError::ECampaignError(const QString &mensaje)
+    : std::runtime_error(mensaje.toStdString())
+{
+}
+
+TdmCampaigns::TdmCampaigns(TdmBase *owner)
+    : FOwner(owner)
+    , m_fdqCampaign(std::make_unique<Db::DataSet>(fdcCampaign, QStringLiteral("select rowid, *\nfrom Campaigns"),
+                                                  QStringLiteral("Campaigns")))
+    , m_fdqCorreos(std::make_unique<Db::DataSet>(fdcCampaign, QStringLiteral("select rowid, *\nfrom Correos"),
+                                                 QStringLiteral("Correos")))
+{
+}
+
+TdmCampaigns::~TdmCampaigns()
+{
+    CerrarCampaign();
+}
+
+bool TdmCampaigns::AbrirCampaign(const QString &nombre)
+{
+    CerrarCampaign();
+    fdcCampaign.open(nombre, Db::Connection::OpenMode::ExistingOnly);
+    return fdcCampaign.isOpen();
+}
+
+bool TdmCampaigns::CrearCampaign(const QString &, const QString &base)
+{
+    return CrearDesdeScript(base, FOwner->RutaApp() + QLatin1String(ScriptCreacion));
+}
+
+bool TdmCampaigns::CrearDesdeScript(const QString &base, const QString &script)
+{
+    CerrarCampaign();
+    if (QFileInfo::exists(base))
+        throw ECampaignError(QStringLiteral("El archivo de campaña \"%1\" ya existe.").arg(base));
+    QFile archivoScript(script);
+    if (!archivoScript.open(QIODevice::ReadOnly))
+        throw ECampaignError(QStringLiteral("No se encontró el archivo de creación de campañas \"%1\".").arg(script));
+    const QString comandos = QString::fromUtf8(archivoScript.readAll());
+
+    try {
+        fdcCampaign.open(base, Db::Connection::OpenMode::Create);
+        fdcCampaign.exec(comandos);
+    } catch (const Db::Error &e) {
+        // No empty campaign file may stay behind: a later save would take it for a campaign.
+        CerrarCampaign();
+        QFile::remove(base);
+        throw Db::Error(e.code(), QStringLiteral("No se pudo crear la campaña \"%1\": %2").arg(base, e.message()));
+    }
+    return fdcCampaign.isOpen();
+}
+
+void TdmCampaigns::CerrarCampaign()
+{
+    m_fdqCampaign->close();
+    m_fdqCorreos->close();
+    fdcCampaign.close();
+}
+
+void TdmCampaigns::AbrirTablas()
+{
+    m_fdqCampaign->close();
+    m_fdqCampaign->open();
+    m_fdqCorreos->close();
+    m_fdqCorreos->open();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class TdmBase;
+namespace Db {
+class DataSet;
+}
+
+// A campaign file that cannot be named, created or read as one.
+class ECampaignError : public std::runtime_error
+{
+public:
+    explicit ECampaignError(const QString &mensaje);
+    QString Mensaje() const { return QString::fromStdString(what()); }
+};
+
+// Access to one campaign file: its connection and one data set over each of its two tables.
+// Campaign files are never enciphered. The SMTP side (an account test) joins this module later.
+class TdmCampaigns
+{
+public:
+    explicit TdmCampaigns(TdmBase *owner);
+    ~TdmCampaigns();
+    TdmCampaigns(const TdmCampaigns &) = delete;
+    TdmCampaigns &operator=(const TdmCampaigns &) = delete;
+
+    // Opens an existing campaign file; a missing or unreadable one throws Db::Error and
+    // nothing is created. Returns whether the file is open.
+    bool AbrirCampaign(const QString &nombre);
+    // Creates the file at `base` with "campaigns.sql" of the program's folder. A missing
+    // script, a failing command or a file already there throws; whatever was half made is
+    // removed. `nombre` is the campaign's name, not used. Returns whether the file is open.
+    bool CrearCampaign(const QString &nombre, const QString &base);
+    // The same with a script named by full path.
+    bool CrearDesdeScript(const QString &base, const QString &script);
+    void CerrarCampaign();
+    // Reads both tables again, so they show the file's current rows.
+    void AbrirTablas();
+
+    bool EstaAbierta() const { return fdcCampaign.isOpen(); }
+    Db::Connection &Conexion() { return fdcCampaign; }
+    Db::DataSet *fdqCampaign() const { return m_fdqCampaign.get(); }
+    Db::DataSet *fdqCorreos() const { return m_fdqCorreos.get(); }
+
+    static constexpr const char *ScriptCreacion = "campaigns.sql";
+
+private:
+    TdmBase *FOwner;
+    Db::Connection fdcCampaign;
+    std::unique_ptr<Db::DataSet> m_fdqCampaign;
+    std::unique_ptr<Db::DataSet> m_fdqCorreos;
+};

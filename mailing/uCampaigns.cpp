@@ -1,0 +1,507 @@
+#include "uCampaigns.h"
+
+#include "OsError.h"
+#include "dBase.h"
+#include "dCampaigns.h"
+#include "db/DataSet.h"
+#include "db/Statement.h"
+#include "db/TableWriter.h"
+#include "db/Transaction.h"
+#include "db/Values.h"
+#include "files/FileNames.h"
+#include "uListaTexto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
+
+namespace {
+
+const QString TablaCampaigns = QStringLiteral("Campaigns");
+const QString TablaCorreos = QStringLiteral("Correos");
+const QString ExtensionCampaign = QStringLiteral(".cam");
+
+// Columns of Correos that hold the person, with the record's accessors for each.
+struct CampoPersona
+{
+    QStringView columna;
+    QString (TDatosCorreo::*leer)() const;
+    void (TDatosCorreo::*escribir)(const QString &);
+};
+
+constexpr std::array<CampoPersona, 8> CamposPersona = {{
+    {u"Titulo", &TDatosCorreo::Titulo, &TDatosCorreo::setTitulo},
+    {u"Nombre", &TDatosCorreo::Nombre, &TDatosCorreo::setNombre},
+    {u"Apellido", &TDatosCorreo::Apellido, &TDatosCorreo::setApellido},
+    {u"Correo", &TDatosCorreo::Correo, &TDatosCorreo::SetCorreo},
+    {u"Puesto", &TDatosCorreo::Puesto, &TDatosCorreo::setPuesto},
+    {u"Giro", &TDatosCorreo::Giro, &TDatosCorreo::setGiro},
+    {u"Razon_Social", &TDatosCorreo::RazonSocial, &TDatosCorreo::setRazonSocial},
+    {u"Razon_Comercial", &TDatosCorreo::RazonComercial, &TDatosCorreo::setRazonComercial},
+}};
+
+QString nombreTipo(TTipoDireccion tipo)
+{
+    switch (tipo) {
+    case tdPara:
+        return QStringLiteral("Para");
+    case tdCC:
+        return QStringLiteral("CC");
+    case tdCCO:
+        return QStringLiteral("CCO");
+    }
+    return {};
+}
+
+bool esTipoConocido(qint64 tipo)
+{
+    return tipo >= tdPara && tipo <= tdCCO;
+}
+
+ECampaignError direccionRepetida(const QString &correo, TTipoDireccion tipo, const QString &campaign)
+{
+    return ECampaignError(QStringLiteral("La dirección \"%1\" está repetida entre los destinatarios %2 de la campaña \"%3\".")
+                              .arg(correo, nombreTipo(tipo), campaign));
+}
+
+} // namespace
+
+// TCampaign
+
+TCampaign::TCampaign(TdmBase *owner, const QString &nombre)
+    : FOwner(owner)
+    , FdmCampaigns(std::make_unique<TdmCampaigns>(owner))
+    , FFecha(Db::Values::zeroDate())
+    , FFechaEnviado(Db::Values::zeroDate())
+{
+    setNombreCampaign(nombre);
+}
+
+TCampaign::~TCampaign() = default;
+
+Db::DataSet *TCampaign::DataSourceCorreos() const
+{
+    return FdmCampaigns->fdqCorreos();
+}
+
+QString TCampaign::ArchivoCampaign() const
+{
+    // The name often comes from a subject: it must not reach outside the campaigns folder.
+    if (!FileNames::isPlainFileName(FNombreCampaign))
+        throw ECampaignError(QStringLiteral("El nombre de campaña \"%1\" no puede usarse como nombre de archivo.")
+                                 .arg(FNombreCampaign));
+    return FOwner->RutaCampaigns() + FNombreCampaign + ExtensionCampaign;
+}
+
+QString TCampaign::TextoUID(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithBraces).toUpper();
+}
+
+void TCampaign::setStatus(TCampaignStatus status)
+{
+    FStatus = status;
+    GuardarEnCampaign(QStringLiteral("Status"), int(status));
+}
+
+void TCampaign::setFechaEnviado(const QDateTime &fecha)
+{
+    FFechaEnviado = fecha;
+    GuardarEnCampaign(QStringLiteral("Fecha_Enviado"), fecha);
+}
+
+void TCampaign::GuardarEnCampaign(const QString &columna, const QVariant &valor)
+{
+    Db::DataSet *campaign = FdmCampaigns->fdqCampaign();
+    if (!campaign->isOpen() || campaign->isEmpty())
+        return;
+    campaign->edit();
+    campaign->setValue(columna, valor);
+    campaign->post();
+}
+
+void TCampaign::setNombreCampaign(const QString &nombre)
+{
+    FNombreCampaign = nombre;
+    if (FAsunto.isEmpty())
+        FAsunto = nombre;
+}
+
+void TCampaign::setReplyTo(const QString &correo)
+{
+    FReplyTo = TDatosCorreo();
+    FReplyTo.SetCorreo(correo);
+}
+
+QString TCampaign::Texto() const
+{
+    QTextDocument documento;
+    documento.setHtml(ListaTexto::Texto(FBody));
+    QString texto = documento.toPlainText();
+    // Pictures stand in the document as object marks; a plain-text mail has no use for them.
+    texto.remove(QChar::ObjectReplacementCharacter);
+    return texto;
+}
+
+int TCampaign::ContarCorreos(std::optional<TCorreoStatus> status) const
+{
+    Db::Statement query(FdmCampaigns->Conexion(), status ? QStringLiteral("select count(*) as Total from Correos where Status = ?")
+                                                         : QStringLiteral("select count(*) as Total from Correos"));
+    if (status)
+        query.bind(1, int(*status));
+    return query.next() ? int(query.integer(0)) : 0;
+}
+
+int TCampaign::TotalCorreos() const
+{
+    return ContarCorreos(std::nullopt);
+}
+
+int TCampaign::TotalCorreosSinEnviar() const
+{
+    return ContarCorreos(csPorEnviar);
+}
+
+int TCampaign::TotalCorreosEnviados() const
+{
+    return ContarCorreos(csEnviados);
+}
+
+int TCampaign::TotalCorreosError() const
+{
+    return ContarCorreos(csError);
+}
+
+bool TCampaign::Nueva(const QString &base)
+{
+    FUID = QUuid::createUuid();
+    setNombreCampaign(QStringLiteral("Nueva campaña"));
+    FPersonas = TPersonas();
+    FFecha = QDateTime::currentDateTime();
+    FAsunto.clear();
+    FBody.clear();
+    FReplyTo = TDatosCorreo();
+    FCCList.clear();
+    FBCCList.clear();
+    FRecipients.clear();
+    FAttachments.clear();
+    FBase = base;
+    return true;
+}
+
+bool TCampaign::EsNueva() const
+{
+    return !QFileInfo::exists(ArchivoCampaign());
+}
+
+TListaCorreos &TCampaign::Lista(TTipoDireccion tipo)
+{
+    switch (tipo) {
+    case tdCC:
+        return FCCList;
+    case tdCCO:
+        return FBCCList;
+    case tdPara:
+        break;
+    }
+    return FRecipients;
+}
+
+void TCampaign::AgregarCorreo(TDatosCorreo datos)
+{
+    TListaCorreos &lista = Lista(datos.TipoMail());
+    if (lista.contains(datos.Correo()))
+        throw direccionRepetida(datos.Correo(), datos.TipoMail(), FNombreCampaign);
+    lista.insert(datos.Correo(), datos);
+}
+
+void TCampaign::Cargar()
+{
+    if (!FdmCampaigns->AbrirCampaign(ArchivoCampaign()))
+        return;
+    FdmCampaigns->AbrirTablas();
+
+    const Db::DataSet &campaign = *FdmCampaigns->fdqCampaign();
+    const QString uid = campaign.text(QStringLiteral("UID"));
+    const QUuid parsed = QUuid::fromString(uid);
+    if (uid.compare(TextoUID(parsed), Qt::CaseInsensitive) != 0
+        && uid.compare(parsed.toString(QUuid::WithoutBraces), Qt::CaseInsensitive) != 0)
+        throw ECampaignError(QStringLiteral("La campaña \"%1\" tiene un UID no válido: \"%2\".").arg(FNombreCampaign, uid));
+    FUID = parsed;
+    FStatus = TCampaignStatus(campaign.integer(QStringLiteral("Status")));
+    FFecha = campaign.dateTime(QStringLiteral("Fecha"));
+    FFechaEnviado = campaign.dateTime(QStringLiteral("Fecha_Enviado"));
+    FBase = campaign.text(QStringLiteral("Base"));
+
+    const Db::DataSet &correos = *FdmCampaigns->fdqCorreos();
+    for (int i = 0; i < correos.recordCount(); ++i) {
+        const Db::Record fila = correos.recordAt(i);
+        const qint64 tipo = fila.integer(QStringLiteral("Tipo_Mail"));
+        if (!esTipoConocido(tipo))
+            continue;
+        TDatosCorreo datos;
+        datos.setRowid(fila.rowId());
+        datos.setTipoMail(TTipoDireccion(tipo));
+        for (const CampoPersona &campo : CamposPersona)
+            (datos.*campo.escribir)(fila.text(campo.columna.toString()));
+        datos.setStatus(int(fila.integer(QStringLiteral("Status"))));
+        AgregarCorreo(datos);
+    }
+
+    FAsunto = campaign.text(QStringLiteral("Asunto"));
+    FBody = ListaTexto::Lineas(campaign.text(QStringLiteral("Cuerpo")));
+    const QString replyTo = campaign.text(QStringLiteral("ReplyTo"));
+    if (!replyTo.isEmpty())
+        setReplyTo(replyTo);
+    FPersonas = TPersonas(quint8(campaign.integer(QStringLiteral("Ejecutivos")) & 0xFF));
+    FAttachments << ListaTexto::DeCommaText(campaign.text(QStringLiteral("Adjuntos")));
+}
+
+bool TCampaign::Guardar()
+{
+    const QString archivo = ArchivoCampaign();
+    const bool nueva = !QFileInfo::exists(archivo);
+    const bool abierta = nueva ? FdmCampaigns->CrearCampaign(FNombreCampaign, archivo)
+                               : FdmCampaigns->AbrirCampaign(archivo);
+    if (!abierta)
+        return false;
+    try {
+        Db::Transaction transaccion(FdmCampaigns->Conexion());
+        EscribirCampaign();
+        EscribirCorreos();
+        transaccion.commit();
+    } catch (...) {
+        // A file made for this save and left without its campaign row would not load.
+        if (nueva) {
+            FdmCampaigns->CerrarCampaign();
+            QFile::remove(archivo);
+        }
+        throw;
+    }
+    FdmCampaigns->AbrirTablas();
+    return true;
+}
+
+void TCampaign::EscribirCampaign()
+{
+    Db::Connection &conexion = FdmCampaigns->Conexion();
+    const Db::TableWriter tabla(conexion, TablaCampaigns);
+    const auto cambio = [&tabla](const QString &columna, const QVariant &valor) {
+        return Db::TableWriter::Change{tabla.column(columna), valor};
+    };
+    const Db::TableWriter::Changes cambios = {
+        cambio(QStringLiteral("UID"), UIDTexto()),
+        cambio(QStringLiteral("Status"), int(FStatus)),
+        cambio(QStringLiteral("Fecha"), FFecha),
+        cambio(QStringLiteral("Fecha_Enviado"), FFechaEnviado),
+        cambio(QStringLiteral("Nombre_Campaign"), FNombreCampaign),
+        cambio(QStringLiteral("Asunto"), FAsunto),
+        cambio(QStringLiteral("Cuerpo"), ListaTexto::Texto(FBody)),
+        cambio(QStringLiteral("ReplyTo"), FReplyTo.Correo()),
+        cambio(QStringLiteral("Ejecutivos"), int(FPersonas.toByte())),
+        cambio(QStringLiteral("Base"), FBase),
+        cambio(QStringLiteral("Adjuntos"), ListaTexto::CommaText(FAttachments)),
+    };
+    std::optional<qint64> primera;
+    {
+        Db::Statement query(conexion, QStringLiteral("select rowid from Campaigns order by rowid limit 1"));
+        if (query.next())
+            primera = query.integer(0);
+    }
+    if (primera)
+        tabla.update(*primera, cambios);
+    else
+        tabla.insert(cambios);
+}
+
+void TCampaign::EscribirCorreos()
+{
+    Db::Connection &conexion = FdmCampaigns->Conexion();
+    const Db::TableWriter tabla(conexion, TablaCorreos);
+    using Clave = std::pair<qint64, QString>; // kind, address with A to Z lowered
+
+    // The rows there now: the first one of each kind and address is kept and updated.
+    std::map<Clave, qint64> existentes;
+    std::vector<qint64> sobrantes;
+    {
+        Db::Statement query(conexion, QStringLiteral("select rowid, Tipo_Mail, Correo from Correos order by rowid"));
+        while (query.next()) {
+            const qint64 tipo = query.isNull(1) ? -1 : query.integer(1);
+            const Clave clave{tipo, TDatosCorreo::MinusculasAZ(query.text(2))};
+            if (!esTipoConocido(tipo) || !existentes.emplace(clave, query.integer(0)).second)
+                sobrantes.push_back(query.integer(0));
+        }
+    }
+
+    std::set<Clave> escritos;
+    for (const TTipoDireccion tipo : {tdPara, tdCC, tdCCO}) {
+        for (const TDatosCorreo &datos : std::as_const(Lista(tipo))) {
+            const Clave clave{tipo, datos.Correo()};
+            if (!escritos.insert(clave).second)
+                throw direccionRepetida(datos.Correo(), tipo, FNombreCampaign);
+            Db::TableWriter::Changes cambios;
+            for (const CampoPersona &campo : CamposPersona)
+                cambios.push_back({tabla.column(campo.columna.toString()), (datos.*campo.leer)()});
+            const auto existente = existentes.find(clave);
+            if (existente != existentes.end()) {
+                // Status and the sending results are the sender's: a save leaves them.
+                tabla.update(existente->second, cambios);
+                existentes.erase(existente);
+            } else {
+                cambios.push_back({tabla.column(QStringLiteral("Tipo_Mail")), int(tipo)});
+                cambios.push_back({tabla.column(QStringLiteral("Status")), datos.Status()});
+                tabla.insert(cambios);
+            }
+        }
+    }
+    for (const auto &[clave, rowid] : existentes)
+        sobrantes.push_back(rowid);
+    for (const qint64 rowid : sobrantes)
+        tabla.remove(rowid);
+}
+
+void TCampaign::Cerrar()
+{
+    FdmCampaigns->CerrarCampaign();
+}
+
+// Row operations
+
+bool TCampaign::Find(const QString &correo, TTipoDireccion tipo)
+{
+    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    if (!correos->isOpen())
+        return false;
+    const QString buscado = TDatosCorreo::MinusculasAZ(correo);
+    for (int i = 0; i < correos->recordCount(); ++i) {
+        const Db::Record fila = correos->recordAt(i);
+        if (fila.integer(QStringLiteral("Tipo_Mail")) == tipo
+            && TDatosCorreo::MinusculasAZ(fila.text(QStringLiteral("Correo"))) == buscado)
+            return correos->moveTo(i);
+    }
+    return false;
+}
+
+QVariant TCampaign::getCorreoValor(const QString &campo) const
+{
+    const Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    return correos->isOpen() ? correos->value(campo) : QVariant();
+}
+
+void TCampaign::setCorreoValor(const QString &campo, const QVariant &valor)
+{
+    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    if (correos->state() == Db::DataSet::State::Browse)
+        correos->edit();
+    correos->setValue(campo, valor);
+}
+
+void TCampaign::CorreoPost()
+{
+    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    if (correos->state() == Db::DataSet::State::Edit || correos->state() == Db::DataSet::State::Insert)
+        correos->post();
+}
+
+void TCampaign::CorreoReenviar()
+{
+    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    if (!correos->isOpen() || correos->isEmpty())
+        return;
+    correos->edit();
+    correos->setValue(QStringLiteral("Status"), int(csPorEnviar));
+    correos->post();
+}
+
+void TCampaign::CorreoEliminar()
+{
+    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    if (correos->isOpen() && !correos->isEmpty())
+        correos->remove();
+}
+
+void TCampaign::CorreosActualizar()
+{
+    if (!FdmCampaigns->EstaAbierta())
+        return;
+    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    correos->close();
+    correos->open();
+}
+
+bool TCampaign::CambiarStatus(qint64 rowid, TCorreoStatus status)
+{
+    Db::Statement update(FdmCampaigns->Conexion(), QStringLiteral("update Correos set Status = ? where rowid = ?"));
+    update.bind(1, int(status)).bind(2, rowid);
+    return update.exec() > 0;
+}
+
+bool TCampaign::CambiarStatus(const QString &correo, TCorreoStatus status)
+{
+    // SQLite's lower() folds A to Z only, as the stored addresses are folded.
+    Db::Statement update(FdmCampaigns->Conexion(),
+                         QStringLiteral("update Correos set Status = ? where lower(Correo) = ?"));
+    update.bind(1, int(status)).bind(2, TDatosCorreo::MinusculasAZ(correo));
+    return update.exec() > 0;
+}
+
+// TCampaigns
+
+TCampaigns::TCampaigns(TdmBase *owner)
+    : FOwner(owner)
+    , FRuta(owner->RutaCampaigns())
+{
+}
+
+TCampaigns::~TCampaigns() = default;
+
+void TCampaigns::Limpiar()
+{
+    FItems.clear();
+    FArchivos.clear();
+}
+
+void TCampaigns::CargarCampaigns(const QString &ruta)
+{
+    Limpiar();
+    FRuta = ruta;
+    const QDir carpeta(ruta);
+    if (!carpeta.exists())
+        throw EOSError::fromErrno(ENOENT, ruta);
+    QFileInfoList archivos;
+    for (const QFileInfo &archivo : carpeta.entryInfoList(QDir::Files)) {
+        if (archivo.fileName().endsWith(ExtensionCampaign, Qt::CaseSensitive)
+            && archivo.fileName().size() > ExtensionCampaign.size())
+            archivos << archivo;
+    }
+    std::sort(archivos.begin(), archivos.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
+    for (const QFileInfo &archivo : std::as_const(archivos)) {
+        const QString nombre = archivo.fileName().chopped(ExtensionCampaign.size());
+        FArchivos << archivo.absoluteFilePath();
+        FItems.emplace(nombre, std::make_unique<TCampaign>(FOwner, nombre));
+    }
+}
+
+void TCampaigns::CargarCampaigns()
+{
+    FRuta = FOwner->RutaCampaigns();
+    CargarCampaigns(FRuta);
+}
+
+bool TCampaigns::Eliminar(const QString &nombre) const
+{
+    if (!FileNames::isInsideFolder(nombre, FOwner->RutaCampaigns()))
+        return false;
+    const QFileInfo archivo(nombre);
+    if (!archivo.exists() && !archivo.isSymLink())
+        return true;
+    QFile::remove(nombre);
+    return !QFileInfo(nombre).exists() && !QFileInfo(nombre).isSymLink();
+}

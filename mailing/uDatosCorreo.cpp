@@ -1,0 +1,38 @@
+#include "uDatosCorreo.h"
+
+void TDatosCorreo::Asignar(const TDatosCorreo &otro)
+{
+    FNombre = otro.FNombre;
+    FApellido = otro.FApellido;
+    FTitulo = otro.FTitulo;
+    FPuesto = otro.FPuesto;
+    FRazonSocial = otro.FRazonSocial;
+    FRazonComercial = otro.FRazonComercial;
+    FGiro = otro.FGiro;
+    SetCorreo(otro.FCorreo);
+}
+
+bool TDatosCorreo::Validar(const QString &correo)
+{
+    if (correo.isEmpty() || correo.count(u'@') != 1)
+        return false;
+    for (const QStringView invalido : CaracteresInvalidos) {
+        if (correo.contains(invalido))
+            return false;
+    }
+    for (const QChar c : correo) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QString TDatosCorreo::MinusculasAZ(const QString &texto)
+{
+    QString resultado = texto;
+    for (QChar &c : resultado) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return resultado;
+}
