@@ -146,7 +146,13 @@ QString TCampaign::Texto() const
     QString texto = documento.toPlainText();
     // Pictures stand in the document as object marks; a plain-text mail has no use for them.
     texto.remove(QChar::ObjectReplacementCharacter);
-    return texto;
+    // The line breaks of the source leave a blank at the end of paragraphs.
+    QStringList lineas = texto.split(u'\n');
+    for (QString &linea : lineas) {
+        while (linea.endsWith(u' '))
+            linea.chop(1);
+    }
+    return lineas.join(u'\n');
 }
 
 int TCampaign::ContarCorreos(std::optional<TCorreoStatus> status) const
@@ -226,6 +232,11 @@ void TCampaign::Cargar()
     if (!FdmCampaigns->AbrirCampaign(ArchivoCampaign()))
         return;
     FdmCampaigns->AbrirTablas();
+    // Loading again must not find every address twice.
+    FRecipients.clear();
+    FCCList.clear();
+    FBCCList.clear();
+    FAttachments.clear();
 
     const Db::DataSet &campaign = *FdmCampaigns->fdqCampaign();
     const QString uid = campaign.text(QStringLiteral("UID"));
@@ -256,11 +267,9 @@ void TCampaign::Cargar()
 
     FAsunto = campaign.text(QStringLiteral("Asunto"));
     FBody = ListaTexto::Lineas(campaign.text(QStringLiteral("Cuerpo")));
-    const QString replyTo = campaign.text(QStringLiteral("ReplyTo"));
-    if (!replyTo.isEmpty())
-        setReplyTo(replyTo);
+    setReplyTo(campaign.text(QStringLiteral("ReplyTo")));
     FPersonas = TPersonas(quint8(campaign.integer(QStringLiteral("Ejecutivos")) & 0xFF));
-    FAttachments << ListaTexto::DeCommaText(campaign.text(QStringLiteral("Adjuntos")));
+    FAttachments = ListaTexto::DeCommaText(campaign.text(QStringLiteral("Adjuntos")));
 }
 
 bool TCampaign::Guardar()

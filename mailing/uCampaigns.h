@@ -117,8 +117,8 @@ public:
     bool Nueva(const QString &base);
     // True when the campaign's file does not exist.
     bool EsNueva() const;
-    // Reads the file into this (freshly created) object. A missing file or table, a bad UID
-    // or an address repeated within one kind throws.
+    // Reads the file into this object, replacing its recipients and attachments. A missing
+    // file or table, a bad UID or an address repeated within one kind throws.
     void Cargar();
     // Writes the object to its file, creating it when missing, in one transaction: on a
     // failure nothing changes and the error is thrown. Rows already in the file are matched

@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +45,6 @@ struct Releaser
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, Releaser<g_object_unref>>;
-using GCharPtr = std::unique_ptr<char, Releaser<g_free>>;
 using FormatOptionsPtr = std::unique_ptr<GMimeFormatOptions, Releaser<g_mime_format_options_free>>;
 using TimeZonePtr = std::unique_ptr<GTimeZone, Releaser<g_time_zone_unref>>;
 using DateTimePtr = std::unique_ptr<GDateTime, Releaser<g_date_time_unref>>;
@@ -83,8 +81,10 @@ void requireMailbox(const Mailbox &mailbox, const QString &header)
     // Only the domain can be made ASCII (IDNA); a local part beyond ASCII cannot be declared.
     const QString local = mailbox.address.left(mailbox.address.lastIndexOf(u'@'));
     const bool asciiLocal = std::all_of(local.cbegin(), local.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!asciiLocal || mailbox.address.contains(u' ') || mailbox.address.contains(u'<')
-        || mailbox.address.contains(u'>'))
+    // Blanks and angle brackets would end the address inside its "<...>".
+    const bool endsAngleAddr = std::any_of(mailbox.address.cbegin(), mailbox.address.cend(),
+                                           [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; });
+    if (!asciiLocal || endsAngleAddr)
         throw Error(Error::Kind::InvalidHeader,
                     QStringLiteral("La dirección de correo \"%1\" del encabezado %2 no puede escribirse en el mensaje.")
                         .arg(mailbox.address, header));
@@ -349,8 +349,11 @@ private:
                 result = std::move(text);
             }
         }
-        if (!b.m_attachments.isEmpty()) {
+        if (!b.m_attachments.isEmpty() || b.m_forceMixed) {
             GObjectPtr<GMimeObject> mixed = multipart("mixed");
+            // A multipart needs at least one part.
+            if (!result && b.m_attachments.isEmpty())
+                result = textPart("plain", QString());
             if (result)
                 add(mixed.get(), result);
             for (const FilePart &attachment : b.m_attachments)
@@ -370,7 +373,8 @@ private:
         GMimeObject *object = GMIME_OBJECT(part.get());
         g_mime_object_set_disposition(object, disposition);
         const QByteArray name = file.fileName.toUtf8();
-        g_mime_part_set_filename(part.get(), name.constData());
+        if (!name.isEmpty())
+            g_mime_part_set_filename(part.get(), name.constData());
         // GMime would pick ISO-8859-1 for names that fit it; UTF-8 for every name.
         if (name.size() != file.fileName.size()) {
             setUtf8Charset(g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), "name");
@@ -438,6 +442,16 @@ void MessageBuilder::addAddressHeader(const QByteArray &name, const QList<Mailbo
     for (const Mailbox &mailbox : mailboxes)
         requireMailbox(mailbox, header);
     m_extraHeaders << ExtraHeader{name, {}, mailboxes, true};
+}
+
+QStringList MessageBuilder::recipients() const
+{
+    QStringList addresses;
+    for (const QList<Mailbox> *list : {&m_to, &m_cc}) {
+        for (const Mailbox &mailbox : *list)
+            addresses << mailbox.address;
+    }
+    return addresses;
 }
 
 void MessageBuilder::setDate(const QDateTime &date)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,7 +28,7 @@ struct Mailbox
 // Lines end in CRLF and none is longer than 998 characters.
 //
 // Structure, from what was set (empty parts are left out):
-//   multipart/mixed                       only when there are attachments
+//   multipart/mixed                       only with attachments or setForceMixed(true)
 //     multipart/alternative               only when there are both bodies
 //       text/plain
 //       multipart/related                 only when there are inline pictures
@@ -37,8 +38,10 @@ struct Mailbox
 // With no body at all and no attachments the message is one empty text/plain part.
 //
 // Setters refuse (Mime::Error, InvalidHeader) any value that holds a line break or other
-// control character, so no caller input can add headers. Files are opened and read only
-// by toBytes(). The object holds plain values: copy it, change a header and build again.
+// control character, so no caller input can add headers; also addresses that are empty,
+// hold blanks or angle brackets, or have letters beyond ASCII before the '@'. Files are
+// opened and read only by toBytes(). The object holds plain values: a copy of a prepared
+// builder takes one recipient's headers and builds that recipient's message.
 class MessageBuilder
 {
 public:
@@ -61,6 +64,13 @@ public:
 
     void setTextBody(const QString &text);
     void setHtmlBody(const QString &html);
+    // multipart/mixed at the top even without attachments, for mail whose form must not
+    // depend on whether it carries files.
+    void setForceMixed(bool force) { m_forceMixed = force; }
+
+    // What the SMTP envelope needs: the sender, and every To and Cc address in order.
+    Mailbox from() const { return m_from; }
+    QStringList recipients() const;
 
     // A picture shown by the HTML body. Returns its Content-ID without angle brackets:
     // the HTML refers to it as "cid:" followed by that text. A given id ("left@right",
@@ -73,7 +83,8 @@ public:
 
     // The complete message. Throws Mime::Error: UnreadableFile for a picture or attachment
     // that is missing, not a plain file or not readable; InvalidStructure without a sender
-    // or with pictures but no HTML body; WriteFailed when a file fails while being read.
+    // or with pictures but no HTML body; WriteFailed when a file fails while being read or
+    // a line would exceed 998 characters (an overlong address or id).
     QByteArray toBytes() const;
 
 private:
@@ -110,6 +121,7 @@ private:
     std::optional<QString> m_html;
     QList<FilePart> m_pictures;
     QList<FilePart> m_attachments;
+    bool m_forceMixed = false;
 };
 
 } // namespace Mime

@@ -10,4 +10,16 @@ Error::Error(Kind kind, const QString &message, const QString &path)
 {
 }
 
+QString Error::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::InvalidHeader: return QStringLiteral("InvalidHeader");
+    case Kind::InvalidContentId: return QStringLiteral("InvalidContentId");
+    case Kind::UnreadableFile: return QStringLiteral("UnreadableFile");
+    case Kind::InvalidStructure: return QStringLiteral("InvalidStructure");
+    case Kind::WriteFailed: return QStringLiteral("WriteFailed");
+    }
+    return QString();
+}
+
 } // namespace Mime

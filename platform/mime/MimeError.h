@@ -20,6 +20,9 @@ public:
     Error(Kind kind, const QString &message, const QString &path = {});
 
     Kind kind() const { return m_kind; }
+    // The kind as a name, e.g. "UnreadableFile", for logs and error columns.
+    QString kindName() const { return kindName(m_kind); }
+    static QString kindName(Kind kind);
     QString message() const { return m_message; }
     // The file concerned, for UnreadableFile.
     QString path() const { return m_path; }

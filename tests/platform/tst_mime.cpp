@@ -251,20 +251,27 @@ void tst_Mime::structure_data()
     QTest::addColumn<int>("pictures");
     QTest::addColumn<bool>("attachments");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("forceMixed");
 
     const QString related = QStringLiteral("multipart/related(text/html,image/png,image/png)");
     const QString files = QStringLiteral("image/png,application/octet-stream");
-    QTest::newRow("nothing") << false << false << 0 << false << QStringLiteral("text/plain");
-    QTest::newRow("text") << true << false << 0 << false << QStringLiteral("text/plain");
-    QTest::newRow("html") << false << true << 0 << false << QStringLiteral("text/html");
+    QTest::newRow("nothing") << false << false << 0 << false << QStringLiteral("text/plain") << false;
+    QTest::newRow("text") << true << false << 0 << false << QStringLiteral("text/plain") << false;
+    QTest::newRow("html") << false << true << 0 << false << QStringLiteral("text/html") << false;
     QTest::newRow("text and html") << true << true << 0 << false
-                                   << QStringLiteral("multipart/alternative(text/plain,text/html)");
-    QTest::newRow("html, pictures") << false << true << 2 << false << related;
+                                   << QStringLiteral("multipart/alternative(text/plain,text/html)") << false;
+    QTest::newRow("html, pictures") << false << true << 2 << false << related << false;
     QTest::newRow("html, pictures, attachments") << false << true << 2 << true
-                                                 << QStringLiteral("multipart/mixed(%1,%2)").arg(related, files);
+                                                 << QStringLiteral("multipart/mixed(%1,%2)").arg(related, files) << false;
     QTest::newRow("all") << true << true << 2 << true
-                         << QStringLiteral("multipart/mixed(multipart/alternative(text/plain,%1),%2)").arg(related, files);
-    QTest::newRow("attachments only") << false << false << 0 << true << QStringLiteral("multipart/mixed(%1)").arg(files);
+                         << QStringLiteral("multipart/mixed(multipart/alternative(text/plain,%1),%2)").arg(related, files) << false;
+    QTest::newRow("attachments only") << false << false << 0 << true << QStringLiteral("multipart/mixed(%1)").arg(files) << false;
+    QTest::newRow("forced: html, pictures") << false << true << 2 << false
+                                            << QStringLiteral("multipart/mixed(%1)").arg(related) << true;
+    QTest::newRow("forced: all") << true << true << 2 << true
+                                 << QStringLiteral("multipart/mixed(multipart/alternative(text/plain,%1),%2)").arg(related, files)
+                                 << true;
+    QTest::newRow("forced: nothing") << false << false << 0 << false << QStringLiteral("multipart/mixed(text/plain)") << true;
 }
 
 void tst_Mime::structure()
@@ -274,8 +281,10 @@ void tst_Mime::structure()
     QFETCH(int, pictures);
     QFETCH(bool, attachments);
     QFETCH(QString, expected);
+    QFETCH(bool, forceMixed);
 
     MessageBuilder builder = withSender();
+    builder.setForceMixed(forceMixed);
     if (text)
         builder.setTextBody(QStringLiteral("texto"));
     if (html)

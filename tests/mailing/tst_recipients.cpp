@@ -1,0 +1,183 @@
+#include "VeloraFixture.h"
+
+#include "db/DataSet.h"
+#include "uCampaigns.h"
+
+#include <QtTest>
+
+using Fixture::filas;
+
+namespace {
+
+// Campaign "Promo" whose file holds, in this order: a CC row and a To row for the same
+// address, then a second To row. Returns the file.
+QString guardarPromo(TdmBase &dm)
+{
+    TCampaign campaign(&dm, QStringLiteral("Promo"));
+    campaign.Nueva(QString());
+    campaign.setNombreCampaign(QStringLiteral("Promo"));
+    TDatosCorreo ana = Fixture::destinatario(QStringLiteral("ana"), 1);
+    campaign.CCList().insert(ana.Correo(), ana);
+    campaign.Guardar();
+    ana.setNombre(QStringLiteral("Ana Para"));
+    campaign.Recipients().insert(ana.Correo(), ana);
+    const TDatosCorreo luis = Fixture::destinatario(QStringLiteral("luis"), 2);
+    campaign.Recipients().insert(luis.Correo(), luis);
+    campaign.Guardar();
+    return campaign.ArchivoCampaign();
+}
+
+} // namespace
+
+class TestRecipients : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addressRule_data()
+    {
+        QTest::addColumn<QString>("correo");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("letter, at, letter") << "a@b" << true;
+        QTest::newRow("at sign alone") << "@" << true;
+        QTest::newRow("capital N with tilde") << "ÑANDU@velora.test" << true;
+        QTest::newRow("capital A with accent") << "Á@velora.test" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no at sign") << "velora.test" << false;
+        QTest::newRow("two at signs") << "a@b@c" << false;
+        QTest::newRow("space") << "a b@c" << false;
+        QTest::newRow("comma") << "a,b@c" << false;
+        QTest::newRow("semicolon") << "a;b@c" << false;
+        QTest::newRow("double quote") << "\"a\"@c" << false;
+        QTest::newRow("angle bracket") << "<a@c>" << false;
+        QTest::newRow("small n with tilde") << "niño@c" << false;
+        QTest::newRow("c cedilla") << "ç@c" << false;
+        QTest::newRow("u diaeresis") << "pingüino@c" << false;
+        QTest::newRow("CR LF header injection") << "a@c\r\nBcc: b@d" << false;
+        QTest::newRow("LF") << "a@c\n" << false;
+        QTest::newRow("TAB") << "a\t@c" << false;
+        QTest::newRow("NUL") << QStringLiteral("a@c") + QChar(0) << false;
+        QTest::newRow("DEL") << QStringLiteral("a@c") + QChar(0x7F) << false;
+    }
+
+    void addressRule()
+    {
+        QFETCH(QString, correo);
+        QFETCH(bool, valido);
+        QCOMPARE(TDatosCorreo::Validar(correo), valido);
+        TDatosCorreo datos;
+        datos.SetCorreo(correo);
+        QCOMPARE(datos.Validar(), valido); // lowering A to Z never changes the verdict
+    }
+
+    void addressKeepsAllButAToZ()
+    {
+        TDatosCorreo datos;
+        datos.SetCorreo(QStringLiteral("ÑANDU.Pérez@Velora.TEST"));
+        QCOMPARE(datos.Correo(), QStringLiteral("Ñandu.pérez@velora.test"));
+    }
+
+    void asignarCopiesThePersonOnly()
+    {
+        TDatosCorreo destino;
+        destino.setRowid(7);
+        destino.setStatus(csError);
+        destino.setTipoMail(tdCCO);
+        destino.Asignar(Fixture::destinatario(QStringLiteral("para"), 3));
+        QCOMPARE(destino.Correo(), QStringLiteral("para3@velora.test"));
+        QCOMPARE(destino.RazonComercial(), QStringLiteral("Empresa 3"));
+        QCOMPARE(destino.rowid(), 7);
+        QCOMPARE(destino.Status(), int(csError));
+        QCOMPARE(destino.TipoMail(), tdCCO);
+    }
+
+    void findMatchesCapitalsOnTheToRow()
+    {
+        Fixture::Entorno e;
+        guardarPromo(e.dm);
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        campaign.Cargar();
+        QVERIFY(campaign.Find(QStringLiteral("ANA1@Velora.Test")));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Nombre")).toString(), QStringLiteral("Ana Para"));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Tipo_Mail")).toInt(), int(tdPara));
+        QVERIFY(campaign.Find(QStringLiteral("ana1@velora.test"), tdCC));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Tipo_Mail")).toInt(), int(tdCC));
+
+        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        QVERIFY(!campaign.Find(QStringLiteral("nadie@velora.test")));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Correo")).toString(), QStringLiteral("luis2@velora.test"));
+    }
+
+    void outcomeIsWrittenByOnePost()
+    {
+        Fixture::Entorno e;
+        const QString archivo = guardarPromo(e.dm);
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        campaign.Cargar();
+        campaign.CorreoPost(); // nothing being edited: nothing happens
+        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        campaign.setCorreoValor(QStringLiteral("Status"), int(csError));
+        campaign.setCorreoValor(QStringLiteral("Mensaje"), QStringLiteral("Buzón lleno"));
+        const QString sql = QStringLiteral("select Status, Mensaje from Correos where Correo = 'luis2@velora.test'");
+        QCOMPARE(filas(archivo, sql), QStringList({"0|<null>"}));
+        campaign.CorreoPost();
+        QCOMPARE(filas(archivo, sql), QStringList({"2|Buzón lleno"}));
+        QVERIFY_THROWS_EXCEPTION(std::exception, campaign.getCorreoValor(QStringLiteral("NoHay")));
+    }
+
+    void resendKeepsTheFailure()
+    {
+        Fixture::Entorno e;
+        const QString archivo = guardarPromo(e.dm);
+        Fixture::ejecutar(archivo, QStringLiteral("update Correos set Status = 2, Error = 1, Mensaje = 'Rechazado', "
+                                                  "TipoError = '550' where Correo = 'luis2@velora.test'"));
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        campaign.Cargar();
+        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        campaign.CorreoReenviar();
+        QCOMPARE(filas(archivo, QStringLiteral("select Status, Error, Mensaje, TipoError from Correos "
+                                               "where Correo = 'luis2@velora.test'")),
+                 QStringList({"0|1|Rechazado|550"}));
+    }
+
+    void changeStatusBindsItsValues()
+    {
+        Fixture::Entorno e;
+        const QString archivo = guardarPromo(e.dm);
+        Fixture::ejecutar(archivo, QStringLiteral("update Correos set Correo = 'o''brien@velora.test' where rowid = 3"));
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        campaign.Cargar();
+        QVERIFY(campaign.CambiarStatus(QStringLiteral("O'Brien@velora.test"), csEnviados));
+        QVERIFY(campaign.CambiarStatus(qint64(1), csError));
+        QVERIFY(!campaign.CambiarStatus(qint64(99), csError));
+        QVERIFY(!campaign.CambiarStatus(QStringLiteral("' or 1=1 --"), csError));
+        QCOMPARE(filas(archivo, QStringLiteral("select Status from Correos order by rowid")),
+                 QStringList({"2", "0", "1"}));
+        // The rows loaded before see it after a refresh.
+        QVERIFY(campaign.Find(QStringLiteral("o'brien@velora.test")));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Status")).toInt(), 0);
+        campaign.CorreosActualizar();
+        QVERIFY(campaign.Find(QStringLiteral("o'brien@velora.test")));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Status")).toInt(), 1);
+    }
+
+    void deleteRemovesTheCurrentRow()
+    {
+        Fixture::Entorno e;
+        const QString archivo = guardarPromo(e.dm);
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        campaign.Cargar();
+        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        campaign.CorreoEliminar();
+        QCOMPARE(filas(archivo, QStringLiteral("select count(*) from Correos where Correo = 'luis2@velora.test'")),
+                 QStringList({"0"}));
+        Fixture::ejecutar(archivo, QStringLiteral("delete from Correos"));
+        campaign.CorreosActualizar();
+        campaign.CorreoEliminar(); // an empty table: nothing to do
+        campaign.CorreoReenviar();
+        QVERIFY(campaign.DataSourceCorreos()->isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRecipients)
+#include "tst_recipients.moc"
