@@ -3,6 +3,9 @@
 #include "dBase.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
+#include "mime/MessageBuilder.h"
+#include "uCuentaSmtp.h"
+#include "uCuentas.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,4 +76,59 @@ void TdmCampaigns::AbrirTablas()
     m_fdqCampaign->open();
     m_fdqCorreos->close();
     m_fdqCorreos->open();
+}
+
+void TdmCampaigns::Configurar(const TCuenta &cuenta)
+{
+    Smtp::Settings ajustes;
+    ajustes.host = cuenta.Servidor();
+    ajustes.port = cuenta.Puerto();
+    if (const auto error = CuentaSmtp::AplicarCodigos(ajustes, cuenta.UseTLS(), cuenta.Encriptacion()))
+        throw ECampaignError(error->message);
+    m_ajustes = ajustes;
+    m_autenticacion = cuenta.Autenticacion();
+    m_usuario = cuenta.Usuario();
+    m_clave = cuenta.Clave();
+}
+
+bool TdmCampaigns::Conectar()
+{
+    FLastMsgError.clear();
+    if (smtp.connectToServer(m_ajustes))
+        return true;
+    FLastMsgError = CuentaSmtp::Fallo(smtp.lastError()).MensajeError;
+    return false;
+}
+
+void TdmCampaigns::Desconectar()
+{
+    if (smtp.isConnected())
+        smtp.disconnectFromServer();
+}
+
+bool TdmCampaigns::EnviarPrueba(const TCuenta &cuenta)
+{
+    FLastMsgError.clear();
+    try {
+        Mime::MessageBuilder msg;
+        msg.setTextBody(QLatin1String(TextoPrueba));
+        msg.setFrom({cuenta.Nombre(), cuenta.CorreoElectronico()});
+        msg.addTo({QString(), cuenta.CorreoElectronico()});
+        msg.setSubject(QLatin1String(AsuntoPrueba));
+        const QByteArray bytes = msg.toBytes();
+        // As with every send, the login happens before the first message of the connection.
+        if (m_autenticacion && !m_usuario.isEmpty() && !smtp.login(m_usuario, m_clave)) {
+            FLastMsgError = CuentaSmtp::Fallo(smtp.lastError()).MensajeError;
+            return false;
+        }
+        const QByteArray direccion = cuenta.CorreoElectronico().toUtf8();
+        if (!smtp.sendMail(direccion, {direccion}, bytes)) {
+            FLastMsgError = CuentaSmtp::Fallo(smtp.lastError()).MensajeError;
+            return false;
+        }
+        return true;
+    } catch (const Mime::Error &error) {
+        FLastMsgError = CuentaSmtp::Fallo(error).MensajeError;
+        return false;
+    }
 }

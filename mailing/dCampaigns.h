@@ -1,6 +1,8 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "smtp/SmtpClient.h"
+#include "smtp/SmtpSettings.h"
 
 #include <QString>
 
@@ -8,6 +10,7 @@
 #include <stdexcept>
 
 class TdmBase;
+class TCuenta;
 namespace Db {
 class DataSet;
 }
@@ -21,7 +24,8 @@ public:
 };
 
 // Access to one campaign file: its connection and one data set over each of its two tables.
-// Campaign files are never enciphered. The SMTP side (an account test) joins this module later.
+// Campaign files are never enciphered. It also runs the account test: a real test mail sent
+// through one account to the account's own address.
 class TdmCampaigns
 {
 public:
@@ -48,11 +52,29 @@ public:
     Db::DataSet *fdqCampaign() const { return m_fdqCampaign.get(); }
     Db::DataSet *fdqCorreos() const { return m_fdqCorreos.get(); }
 
+    // The account test. Configurar takes the account's server, port, login and TLS codes and
+    // throws ECampaignError for codes out of range; Conectar and EnviarPrueba never throw:
+    // they return false and keep the reason in LastMsgError.
+    void Configurar(const TCuenta &cuenta);
+    bool Conectar();
+    void Desconectar();
+    bool EnviarPrueba(const TCuenta &cuenta);
+    QString LastMsgError() const { return FLastMsgError; }
+
     static constexpr const char *ScriptCreacion = "campaigns.sql";
+    static constexpr const char *AsuntoPrueba = "Mensaje de prueba de Velora Mailing";
+    static constexpr const char *TextoPrueba = "Mensaje de prueba";
 
 private:
     TdmBase *FOwner;
     Db::Connection fdcCampaign;
     std::unique_ptr<Db::DataSet> m_fdqCampaign;
     std::unique_ptr<Db::DataSet> m_fdqCorreos;
+
+    Smtp::Client smtp;
+    Smtp::Settings m_ajustes;
+    bool m_autenticacion = false;
+    QString m_usuario;
+    QString m_clave;
+    QString FLastMsgError;
 };

@@ -1,6 +1,7 @@
 #include "uCuentas.h"
 
 #include "dBase.h"
+#include "dCampaigns.h"
 #include "db/DataSet.h"
 #include "db/Statement.h"
 
@@ -166,3 +167,20 @@ void TCuentas::Delete()
 int TCuentas::Actual() const { return fqy->recNo() + 1; }
 int TCuentas::Count() const { return fqy->recordCount(); }
 bool TCuentas::Eof() const { return fqy->eof(); }
+
+bool TCuentas::Probar()
+{
+    return Probar(CuentaActual());
+}
+
+bool TCuentas::Probar(const TCuenta &cuenta)
+{
+    FLastMsgError.clear();
+    TdmCampaigns modulo(FOwner); // freed, and its connection ended, on every way out
+    modulo.Configurar(cuenta);
+    const bool conectado = modulo.Conectar();
+    const bool enviado = conectado && modulo.EnviarPrueba(cuenta);
+    FLastMsgError = modulo.LastMsgError();
+    modulo.Desconectar();
+    return enviado;
+}

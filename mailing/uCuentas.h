@@ -132,6 +132,11 @@ public:
     int Count() const;
     // The last move went past the last listed account; true for an empty list.
     bool Eof() const;
+    // The account test: a real test mail through the account to its own address. False when
+    // connecting or sending failed, with the reason in LastMsgError. An account whose TLS codes
+    // are out of range throws before anything is sent.
+    bool Probar();
+    bool Probar(const TCuenta &cuenta);
     // The error text of the last account test.
     QString LastMsgError() const { return FLastMsgError; }
 

@@ -83,7 +83,12 @@ QSslConfiguration configuration(const Settings &settings)
     config.setProtocol(protocolFor(settings.tlsVersion));
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // An explicit list turns off Qt's on-demand loading of the system roots, so they go in too.
-    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + settings.extraCaCertificates);
+    // SSL_CERT_FILE, OpenSSL's own variable for a trust file, is honoured as OpenSSL would.
+    QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+    const QString trustFile = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!trustFile.isEmpty())
+        roots += QSslCertificate::fromPath(trustFile, QSsl::Pem);
+    config.setCaCertificates(roots + settings.extraCaCertificates);
     return config;
 }
 

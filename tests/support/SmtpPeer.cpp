@@ -58,6 +58,18 @@ QStringList toStringList(const QJsonValue &value)
     return list;
 }
 
+QString nodeStructure(const QJsonObject &node)
+{
+    const QString type = node.value(QStringLiteral("content_type")).toString();
+    const QJsonArray parts = node.value(QStringLiteral("parts")).toArray();
+    if (parts.isEmpty())
+        return type;
+    QStringList children;
+    for (const QJsonValue &part : parts)
+        children << nodeStructure(part.toObject());
+    return type + u'(' + children.join(u',') + u')';
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -133,6 +145,7 @@ void SmtpPeer::start(const Options &options)
     const QString ca = ready.value(QStringLiteral("ca")).toString();
     if (!ca.isEmpty())
         m_caCertificates = QSslCertificate::fromPath(ca, QSsl::Pem);
+    m_caFile = ca;
     if (port <= 0 || port > 65535 || (options.tls != Tls::None && m_caCertificates.isEmpty())) {
         m_error = QStringLiteral("the SMTP peer's ready line is not usable");
         return;
@@ -180,6 +193,11 @@ QJsonObject SmtpPeer::parseFile(const QString &emlPath)
 QJsonObject SmtpPeer::parseBytes(const QByteArray &raw)
 {
     return runParser({QStringLiteral("-")}, raw);
+}
+
+QString SmtpPeer::structure(const QJsonObject &summary)
+{
+    return nodeStructure(summary.value(QStringLiteral("mime")).toObject());
 }
 
 QJsonObject SmtpPeer::runParser(const QStringList &arguments, const QByteArray &input)

@@ -60,6 +60,8 @@ public:
     quint16 port() const { return m_port; }
     // The test CA (empty without TLS). Add it to the client's trusted certificates.
     QList<QSslCertificate> caCertificates() const { return m_caCertificates; }
+    // The same CA as a PEM file, for SSL_CERT_FILE (code that takes no certificates of its own).
+    QString caFile() const { return m_caFile; }
 
     // Accepted messages in arrival order.
     QList<Message> messages() const;
@@ -69,6 +71,8 @@ public:
     // The same summary for any message file or bytes, without a running peer.
     static QJsonObject parseFile(const QString &emlPath);
     static QJsonObject parseBytes(const QByteArray &raw);
+    // A summary's MIME tree on one line: "multipart/mixed(text/plain,application/pdf)".
+    static QString structure(const QJsonObject &summary);
     // tests/peers in the source tree.
     static QString peersDir();
     // The interpreter that has the Debian python3-aiosmtpd package.
@@ -82,5 +86,6 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     QList<QSslCertificate> m_caCertificates;
+    QString m_caFile;
     QString m_error;
 };
