@@ -80,19 +80,6 @@ QByteArray rawHeader(const QByteArray &raw, const QByteArray &name)
     return {};
 }
 
-// "multipart/mixed(text/plain,application/pdf)"
-QString structure(const QJsonObject &node)
-{
-    QString text = node.value(QStringLiteral("content_type")).toString();
-    const QJsonArray parts = node.value(QStringLiteral("parts")).toArray();
-    if (parts.isEmpty())
-        return text;
-    QStringList children;
-    for (const QJsonValue &part : parts)
-        children << structure(part.toObject());
-    return text + u'(' + children.join(u',') + u')';
-}
-
 QJsonObject part(const QJsonObject &summary, std::initializer_list<int> path)
 {
     QJsonObject node = summary.value(QStringLiteral("mime")).toObject();
@@ -170,7 +157,7 @@ void tst_Mime::testMail()
     QCOMPARE(header(summary, QStringLiteral("mime-version")), QStringLiteral("1.0"));
     QVERIFY(!header(summary, QStringLiteral("date")).isEmpty());
     QVERIFY(header(summary, QStringLiteral("message-id")).endsWith(QStringLiteral("@ejemplo.mx>")));
-    QCOMPARE(::structure(summary.value(QStringLiteral("mime")).toObject()), QStringLiteral("text/plain"));
+    QCOMPARE(SmtpPeer::structure(summary), QStringLiteral("text/plain"));
     QCOMPARE(str(part(summary, {}), "text"), QStringLiteral("Ésta es una prueba.\n"));
 }
 
@@ -296,7 +283,7 @@ void tst_Mime::structure()
         builder.addAttachment(m_unknown);
     }
     const QJsonObject summary = SmtpPeer::parseBytes(builder.toBytes());
-    QCOMPARE(::structure(summary.value(QStringLiteral("mime")).toObject()), expected);
+    QCOMPARE(SmtpPeer::structure(summary), expected);
 }
 
 void tst_Mime::picturesReferencedByCidAndAttachments()
@@ -318,7 +305,7 @@ void tst_Mime::picturesReferencedByCidAndAttachments()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(raw.contains("filename*=UTF-8''Presentaci%C3%B3n"));
     const QJsonObject summary = SmtpPeer::parseBytes(raw);
-    QCOMPARE(::structure(summary.value(QStringLiteral("mime")).toObject()),
+    QCOMPARE(SmtpPeer::structure(summary),
              QStringLiteral("multipart/mixed(multipart/related(text/html,image/png,image/gif),application/pdf)"));
 
     const QString html = str(part(summary, {0, 0}), "text");

@@ -24,19 +24,6 @@ QString header(const QJsonObject &summary, const QString &lowerName)
     return summary.value(QStringLiteral("header")).toObject().value(lowerName).toString();
 }
 
-// "multipart/mixed(text/plain,application/pdf)"
-QString structure(const QJsonObject &node)
-{
-    QString text = node.value(QStringLiteral("content_type")).toString();
-    const QJsonArray parts = node.value(QStringLiteral("parts")).toArray();
-    if (parts.isEmpty())
-        return text;
-    QStringList children;
-    for (const QJsonValue &part : parts)
-        children << structure(part.toObject());
-    return text + u'(' + children.join(u',') + u')';
-}
-
 // A campaign mail as message building fills it: one To, two CC.
 void llenarCorreo(Mime::MessageBuilder &msg)
 {
@@ -306,7 +293,7 @@ void tst_SmtpModule::deliversOverTls()
     QCOMPARE(header(summary, QStringLiteral("from")), QStringLiteral("Ventas Dravik <ventas@ejemplo.mx>"));
     QCOMPARE(header(summary, QStringLiteral("to")), QStringLiteral("Ana Núñez <ana@ejemplo.mx>"));
     QCOMPARE(header(summary, QStringLiteral("cc")), QStringLiteral("Luis Gómez <luis@ejemplo.mx>, eva@ejemplo.mx"));
-    QCOMPARE(structure(summary.value(QStringLiteral("mime")).toObject()), QStringLiteral("multipart/mixed(text/html)"));
+    QCOMPARE(SmtpPeer::structure(summary), QStringLiteral("multipart/mixed(text/html)"));
 }
 
 void tst_SmtpModule::securityCodes_data()
@@ -368,7 +355,7 @@ void tst_SmtpModule::testMailWithPictures()
     QCOMPARE(header(summary, QStringLiteral("to")), kCorreo);
     QCOMPARE(header(summary, QStringLiteral("subject")), QStringLiteral("Prueba"));
     QCOMPARE(header(summary, QStringLiteral("organization")), QStringLiteral("Compañía Ñandú, S.A."));
-    QCOMPARE(structure(summary.value(QStringLiteral("mime")).toObject()),
+    QCOMPARE(SmtpPeer::structure(summary),
              QStringLiteral("multipart/alternative(text/plain,multipart/related(text/html,image/png,image/png))"));
 
     // A picture that cannot be read fails the test mail, it does not raise.

@@ -1,0 +1,188 @@
+#include "uConstructorCorreo.h"
+
+#include "files/FileNames.h"
+#include "uCampaigns.h"
+#include "uListaTexto.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace ConstructorCorreo {
+
+namespace {
+
+constexpr QChar Comilla = u'"';
+constexpr QLatin1String EsquemaCid("cid:");
+constexpr QLatin1String SufijoImagenes("_files/");
+// Read-receipt requests: the standard header and the older one some programs still honour.
+constexpr const char *EncabezadosAcuse[] = {"Disposition-Notification-To", "Return-Receipt-To"};
+
+// Characters at or below the space removed from both ends; `quitadosInicio` tells how many
+// went from the start.
+QString recortar(const QString &texto, qsizetype &quitadosInicio)
+{
+    qsizetype inicio = 0;
+    qsizetype fin = texto.size();
+    while (inicio < fin && texto.at(inicio).unicode() <= u' ')
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1).unicode() <= u' ')
+        --fin;
+    quitadosInicio = inicio;
+    return texto.mid(inicio, fin - inicio);
+}
+
+// Every `etiqueta` in `texto` becomes " valor ", the whole text trimmed. With `porLineas` the
+// text before the tag goes through a line list first, so the value starts a new line. The
+// search goes on behind the value, so a value holding the tag is not replaced again.
+bool reemplazar(QString &texto, QStringView etiqueta, const QString &valor, bool porLineas)
+{
+    bool cambiado = false;
+    qsizetype p = texto.indexOf(etiqueta);
+    while (p >= 0) {
+        const QString antes = porLineas ? ListaTexto::Texto(ListaTexto::Lineas(texto.left(p))) : texto.left(p);
+        const QString nuevo = antes + u' ' + valor + u' ' + texto.mid(p + etiqueta.size()) + u' ';
+        qsizetype quitados = 0;
+        texto = recortar(nuevo, quitados);
+        cambiado = true;
+        const qsizetype finValor = antes.size() + 1 + valor.size() - quitados;
+        p = texto.indexOf(etiqueta, std::max<qsizetype>(0, finValor));
+    }
+    return cambiado;
+}
+
+bool reemplazarEtiquetas(QString &texto, const TValoresPersonalizacion &valores, bool porLineas)
+{
+    bool cambiado = false;
+    for (size_t k = 0; k < EtiquetasPersonalizacion.size(); ++k)
+        cambiado |= reemplazar(texto, EtiquetasPersonalizacion[k], valores[k], porLineas);
+    return cambiado;
+}
+
+QString nombreCompleto(const TDatosCorreo &datos)
+{
+    return datos.Nombre() + u' ' + datos.Apellido();
+}
+
+// The position of the double quote that closes a reference starting at `p`; -1 when its
+// line has none.
+qsizetype cierreReferencia(const QString &texto, qsizetype p)
+{
+    for (qsizetype q = p; q < texto.size(); ++q) {
+        const QChar c = texto.at(q);
+        if (c == Comilla)
+            return q;
+        if (c == u'\r' || c == u'\n')
+            break;
+    }
+    return -1;
+}
+
+} // namespace
+
+TValoresPersonalizacion ValoresPersonalizacion(const TCampaign &campaign)
+{
+    TValoresPersonalizacion valores;
+    for (size_t k = 0; k < ColumnasPersonalizacion.size(); ++k)
+        valores[k] = campaign.getCorreoValor(ColumnasPersonalizacion[k].toString()).toString();
+    return valores;
+}
+
+QString PersonalizacionAsunto(QString asunto, const TValoresPersonalizacion &valores)
+{
+    reemplazarEtiquetas(asunto, valores, false);
+    return asunto;
+}
+
+QStringList PersonalizacionContenido(QStringList lineas, const TValoresPersonalizacion &valores)
+{
+    QString texto = ListaTexto::Texto(lineas);
+    if (reemplazarEtiquetas(texto, valores, true))
+        lineas = ListaTexto::Lineas(texto);
+    return lineas;
+}
+
+QStringList CambiarAcentos(QStringList lineas)
+{
+    QString texto = ListaTexto::Texto(lineas);
+    for (size_t i = 0; i < Acentos.size(); ++i)
+        texto.replace(Acentos[i].toString(), AcentosHTML[i].toString());
+    return ListaTexto::Lineas(texto);
+}
+
+bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+{
+    const QString prefijo = uid + SufijoImagenes;
+    const QString carpeta = rutaCampaigns + prefijo;
+    const QString texto = ListaTexto::Texto(html);
+    QHash<QString, QString> cids; // file name -> Content-ID
+    QString resultado;
+    qsizetype copiado = 0;
+    qsizetype p = texto.indexOf(prefijo);
+    while (p >= 0) {
+        const qsizetype q = cierreReferencia(texto, p);
+        if (q < 0) {
+            p = texto.indexOf(prefijo, p + prefijo.size());
+            continue;
+        }
+        const QString nombre = texto.mid(p, q - p).remove(prefijo);
+        // The name comes from the body file: never a path out of the picture folder.
+        if (FileNames::isPlainFileName(nombre)) {
+            auto cid = cids.constFind(nombre);
+            if (cid == cids.cend())
+                cid = cids.insert(nombre, msg.addInlinePicture(carpeta + nombre));
+            resultado.append(QStringView(texto).mid(copiado, p - copiado)).append(EsquemaCid).append(*cid);
+            copiado = q;
+        }
+        p = texto.indexOf(prefijo, q);
+    }
+    if (cids.isEmpty())
+        return false;
+    resultado.append(QStringView(texto).mid(copiado));
+    html = ListaTexto::Lineas(resultado);
+    return true;
+}
+
+void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo)
+{
+    msg.addAttachment(archivo);
+}
+
+bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const QString &correo,
+                     const TValoresPersonalizacion &valores, QStringList &html, QStringList &texto,
+                     const TDatosEnvio &datos)
+{
+    msg = Mime::MessageBuilder();
+    msg.setSubject(PersonalizacionAsunto(campaign.Asunto(), valores));
+    html = PersonalizacionContenido(std::move(html), valores);
+    texto = PersonalizacionContenido(std::move(texto), valores);
+    html = CambiarAcentos(std::move(html));
+
+    const bool imagenes = ProcesarImagenes(msg, html, campaign.UIDTexto(), datos.RutaCampaigns);
+    const bool adjuntos = imagenes || !campaign.Attachments().isEmpty();
+    // Mail with files goes as multipart/mixed with the HTML alone; otherwise the plain text
+    // comes first as its alternative.
+    if (!adjuntos)
+        msg.setTextBody(ListaTexto::Texto(texto));
+    msg.setHtmlBody(ListaTexto::Texto(html));
+    msg.setForceMixed(adjuntos);
+    for (const QString &archivo : campaign.Attachments())
+        AgregarAdjunto(msg, archivo);
+
+    for (auto cc = campaign.CCList().cbegin(); cc != campaign.CCList().cend(); ++cc)
+        msg.addCc({nombreCompleto(cc.value()), cc.key()});
+    msg.setOrganization(datos.Empresa);
+    const Mime::Mailbox remitente{datos.Nombre, datos.CorreoElectronico};
+    msg.setFrom(remitente);
+    if (!datos.RespuestaMail.isEmpty())
+        msg.setReplyTo({QString(), datos.RespuestaMail});
+    if (datos.RespuestaLectura) {
+        for (const char *encabezado : EncabezadosAcuse)
+            msg.addAddressHeader(encabezado, {remitente});
+    }
+    const TDatosCorreo para = campaign.Recipients().value(correo);
+    msg.addTo({nombreCompleto(para), para.Correo()});
+    return adjuntos;
+}
+
+} // namespace ConstructorCorreo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "mime/MessageBuilder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class TCampaign;
+
+// Turns a campaign and one of its To recipients into the mail for that recipient. Plain
+// values in, no GUI: the sending thread calls these on its own thread.
+namespace ConstructorCorreo {
+
+// The merge values of one recipient, by position of EtiquetasPersonalizacion (a null
+// column reads as empty).
+using TValoresPersonalizacion = std::array<QString, 7>;
+
+// What a mail needs besides the campaign and the recipient; the caller reads it from the
+// account store, the options and the base data module.
+struct TDatosEnvio
+{
+    QString Nombre;            // the sending account's display name
+    QString CorreoElectronico; // and its address
+    QString RespuestaMail;     // Reply-To; empty for none
+    bool RespuestaLectura = false;
+    QString Empresa;           // Organization
+    QString RutaCampaigns;     // the campaigns folder, with its trailing separator
+};
+
+// The merge columns of the campaign's current recipient row.
+TValoresPersonalizacion ValoresPersonalizacion(const TCampaign &campaign);
+
+// Each tag, case-sensitive, becomes " value " and the result is trimmed of characters at
+// or below the space. A value holding its own tag is not searched again.
+QString PersonalizacionAsunto(QString asunto, const TValoresPersonalizacion &valores);
+// The same over the lines joined with CR LF; each value starts a new line. Lines without
+// any tag come back untouched.
+QStringList PersonalizacionContenido(QStringList lineas, const TValoresPersonalizacion &valores);
+// The twelve accented letters of Acentos become their AcentosHTML entities.
+QStringList CambiarAcentos(QStringList lineas);
+
+// Every double-quoted reference "{UID}_files/<name>" in the HTML lines becomes "cid:<id>"
+// of an inline picture <rutaCampaigns>{UID}_files/<name> added to `msg`, one picture per
+// file however often it is referred to. A reference with no closing quote on its line, or
+// whose name is no plain file name, is left as it is. True when a picture was added.
+bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid,
+                      const QString &rutaCampaigns);
+// One attached file; read when the message is written.
+void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo);
+
+// Replaces `msg` with the mail to the To recipient `correo` (a key of Recipients).
+// `html` and `texto` are the bodies as loaded for this mail; they are left personalised
+// (and the HTML with entities and picture ids), as sent. With pictures or attachments the
+// message is multipart/mixed without a plain-text part; otherwise multipart/alternative.
+// Returns whether it carries file parts. Header values the builder refuses throw
+// Mime::Error; files are only read by msg.toBytes().
+bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const QString &correo,
+                     const TValoresPersonalizacion &valores, QStringList &html, QStringList &texto,
+                     const TDatosEnvio &datos);
+
+} // namespace ConstructorCorreo
