@@ -193,19 +193,19 @@ private slots:
         QTest::addColumn<QStringList>("html");
         QTest::addColumn<QStringList>("archivos");
         QTest::addColumn<QStringList>("esperado");
-        QTest::newRow("dos imágenes") << QStringList{R"(<img src="%Ua.png">)", R"(<p><img src="%Ub.png"></p>)"}
+        QTest::newRow("dos imágenes") << QStringList{"<img src=\"%Ua.png\">", "<p><img src=\"%Ub.png\"></p>"}
                                       << QStringList{"a.png", "b.png"}
-                                      << QStringList{R"(<img src="cid:#1">)", R"(<p><img src="cid:#2"></p>)"};
-        QTest::newRow("la misma dos veces") << QStringList{R"(<img src="%Ua.png"><img src="%Ua.png">)"}
+                                      << QStringList{"<img src=\"cid:#1\">", "<p><img src=\"cid:#2\"></p>"};
+        QTest::newRow("la misma dos veces") << QStringList{"<img src=\"%Ua.png\"><img src=\"%Ua.png\">"}
                                             << QStringList{"a.png"}
-                                            << QStringList{R"(<img src="cid:#1"><img src="cid:#1">)"};
+                                            << QStringList{"<img src=\"cid:#1\"><img src=\"cid:#1\">"};
         QTest::newRow("sin comilla al final") << QStringList{"<img src=%Ua.png>"} << QStringList{}
                                               << QStringList{"<img src=%Ua.png>"};
         QTest::newRow("la comilla en otra línea")
-            << QStringList{"<img src=%Ua.png>", R"(<p class="x">)"} << QStringList{}
-            << QStringList{"<img src=%Ua.png>", R"(<p class="x">)"};
-        QTest::newRow("fuera de la carpeta") << QStringList{R"(<img src="%U../secreto.png">)"} << QStringList{}
-                                             << QStringList{R"(<img src="%U../secreto.png">)"};
+            << QStringList{"<img src=%Ua.png>", "<p class=\"x\">"} << QStringList{}
+            << QStringList{"<img src=%Ua.png>", "<p class=\"x\">"};
+        QTest::newRow("fuera de la carpeta") << QStringList{"<img src=\"%U../secreto.png\">"} << QStringList{}
+                                             << QStringList{"<img src=\"%U../secreto.png\">"};
     }
 
     void referenciasAImagenes()
