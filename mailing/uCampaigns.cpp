@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -48,15 +49,7 @@ constexpr std::array<CampoPersona, 8> CamposPersona = {{
 
 QString nombreTipo(TTipoDireccion tipo)
 {
-    switch (tipo) {
-    case tdPara:
-        return QStringLiteral("Para");
-    case tdCC:
-        return QStringLiteral("CC");
-    case tdCCO:
-        return QStringLiteral("CCO");
-    }
-    return {};
+    return tipo >= tdPara && tipo <= tdCCO ? TipoDireccionTexto.at(tipo).toString() : QString();
 }
 
 bool esTipoConocido(qint64 tipo)
@@ -72,11 +65,88 @@ ECampaignError direccionRepetida(const QString &correo, TTipoDireccion tipo, con
 
 } // namespace
 
+// Kind and address (A to Z lowered) -> rowid of the first such row among the rows shown.
+// Kept by the data set's own notices, which come on whatever thread works the campaign, so
+// the connections are direct. Edits of a row's kind or address, removals and reloads are rare:
+// they mark the index stale and the next look-up builds it again.
+class TIndiceCorreos
+{
+public:
+    explicit TIndiceCorreos(Db::DataSet &correos)
+        : m_correos(correos)
+    {
+        const auto directo = Qt::DirectConnection;
+        QObject::connect(&correos, &Db::DataSet::reset, &m_contexto, [this] { m_vigente = false; }, directo);
+        QObject::connect(&correos, &Db::DataSet::rowAboutToBeRemoved, &m_contexto, [this] { m_vigente = false; },
+                         directo);
+        QObject::connect(&correos, &Db::DataSet::stateChanged, &m_contexto,
+                         [this](Db::DataSet::State estado) {
+                             if (estado == Db::DataSet::State::Edit)
+                                 m_claveEditada = clave(m_correos.record());
+                         },
+                         directo);
+        QObject::connect(&correos, &Db::DataSet::rowChanged, &m_contexto,
+                         [this](int fila) {
+                             if (clave(m_correos.recordAt(fila)) != m_claveEditada)
+                                 m_vigente = false;
+                         },
+                         directo);
+        QObject::connect(&correos, &Db::DataSet::rowInserted, &m_contexto,
+                         [this](int fila) {
+                             // The newest row comes last: it never hides an earlier one.
+                             if (m_vigente)
+                                 Agregar(m_correos.recordAt(fila));
+                         },
+                         directo);
+    }
+
+    std::optional<qint64> Buscar(TTipoDireccion tipo, const QString &correo)
+    {
+        if (!m_vigente)
+            Construir();
+        const auto fila = m_filas.constFind(Clave{tipo, correo});
+        if (fila == m_filas.cend())
+            return std::nullopt;
+        return *fila;
+    }
+
+private:
+    using Clave = std::pair<qint64, QString>;
+
+    static Clave clave(const Db::Record &fila)
+    {
+        return {fila.integer(QStringLiteral("Tipo_Mail")), TDatosCorreo::MinusculasAZ(fila.text(QStringLiteral("Correo")))};
+    }
+
+    void Construir()
+    {
+        m_filas.clear();
+        m_filas.reserve(m_correos.recordCount());
+        for (int i = 0; i < m_correos.recordCount(); ++i)
+            Agregar(m_correos.recordAt(i));
+        m_vigente = true;
+    }
+
+    void Agregar(const Db::Record &fila)
+    {
+        const Clave c = clave(fila);
+        if (!m_filas.contains(c))
+            m_filas.insert(c, fila.rowId());
+    }
+
+    Db::DataSet &m_correos;
+    QHash<Clave, qint64> m_filas;
+    Clave m_claveEditada;
+    bool m_vigente = false;
+    QObject m_contexto; // ends the connections with the index
+};
+
 // TCampaign
 
 TCampaign::TCampaign(TdmBase *owner, const QString &nombre)
     : FOwner(owner)
     , FdmCampaigns(std::make_unique<TdmCampaigns>(owner))
+    , FIndice(std::make_unique<TIndiceCorreos>(*FdmCampaigns->fdqCorreos()))
     , FFecha(Db::Values::zeroDate())
     , FFechaEnviado(Db::Values::zeroDate())
 {
@@ -182,6 +252,15 @@ int TCampaign::TotalCorreosEnviados() const
 int TCampaign::TotalCorreosError() const
 {
     return ContarCorreos(csError);
+}
+
+int TCampaign::TotalParaSinEnviar() const
+{
+    // A row without a kind loads as a To recipient (see Cargar).
+    Db::Statement query(FdmCampaigns->Conexion(),
+                        QStringLiteral("select count(*) from Correos where Status = ? and ifnull(Tipo_Mail, 0) = ?"));
+    query.bind(1, int(csPorEnviar)).bind(2, int(tdPara));
+    return query.next() ? int(query.integer(0)) : 0;
 }
 
 bool TCampaign::Nueva(const QString &base)
@@ -387,14 +466,8 @@ bool TCampaign::Find(const QString &correo, TTipoDireccion tipo)
     Db::DataSet *correos = FdmCampaigns->fdqCorreos();
     if (!correos->isOpen())
         return false;
-    const QString buscado = TDatosCorreo::MinusculasAZ(correo);
-    for (int i = 0; i < correos->recordCount(); ++i) {
-        const Db::Record fila = correos->recordAt(i);
-        if (fila.integer(QStringLiteral("Tipo_Mail")) == tipo
-            && TDatosCorreo::MinusculasAZ(fila.text(QStringLiteral("Correo"))) == buscado)
-            return correos->moveTo(i);
-    }
-    return false;
+    const std::optional<qint64> fila = FIndice->Buscar(tipo, TDatosCorreo::MinusculasAZ(correo));
+    return fila && correos->locateRowId(*fila);
 }
 
 QVariant TCampaign::getCorreoValor(const QString &campo) const

@@ -17,6 +17,7 @@
 
 class TdmBase;
 class TdmCampaigns;
+class TIndiceCorreos;
 namespace Db {
 class DataSet;
 }
@@ -112,6 +113,9 @@ public:
     int TotalCorreosSinEnviar() const;
     int TotalCorreosEnviados() const;
     int TotalCorreosError() const;
+    // Rows of kind To still to send: what a sending run can still send (CC and BCC rows are
+    // never sent on their own).
+    int TotalParaSinEnviar() const;
 
     // Resets the object to a new, unsaved campaign "Nueva campaña" of the main database `base`.
     bool Nueva(const QString &base);
@@ -127,7 +131,8 @@ public:
     void Cerrar();
 
     // Row operations on Correos; the current row is the current recipient.
-    // Moves to the first row of the kind whose address matches with A to Z lowered.
+    // Moves to the first row of the kind whose address matches with A to Z lowered. Looked up
+    // in an index of the rows, so a run over every recipient stays linear.
     bool Find(const QString &correo, TTipoDireccion tipo = tdPara);
     // Null while the file is closed. An unknown column throws Db::Error.
     QVariant getCorreoValor(const QString &campo) const;
@@ -155,6 +160,7 @@ private:
 
     TdmBase *FOwner;
     std::unique_ptr<TdmCampaigns> FdmCampaigns;
+    std::unique_ptr<TIndiceCorreos> FIndice;
     QString FNombreCampaign;
     QDateTime FFecha;
     QUuid FUID;

@@ -10,6 +10,8 @@
 enum TCorreoStatus : int { csPorEnviar = 0, csEnviados = 1, csError = 2 };
 // Kind of address of a recipient row (column Correos.Tipo_Mail).
 enum TTipoDireccion : int { tdPara = 0, tdCC = 1, tdCCO = 2 };
+// Display text of each TTipoDireccion, by value.
+inline constexpr std::array<QStringView, 3> TipoDireccionTexto = {u"Para", u"CC", u"CCO"};
 // What the recipient frame tells its listeners.
 enum TDestinatarioAccion : int { daAgregar = 0, daQuitar = 1, daLimpiar = 2 };
 

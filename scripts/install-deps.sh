@@ -13,6 +13,10 @@ packages=(
   python3 python3-aiosmtpd openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
 )
+# Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(postfix)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,11 @@
 #include "ini/IniFile.h"
 #include "notify/DesktopNotifier.h"
 #include "uMyMessage.h"
+#include "uCuentas.h"
 #include "uMyScreen.h"
+#include "uResumenCampaign.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
@@ -20,9 +23,11 @@ QPointer<TdmWexo> dmWexo;
 TdmWexo::TdmWexo(QObject *parent)
     : TdmBase(parent)
     , m_myScreen(new TMyScreen(this))
+    , FmemCampaigns(new TListaCampaigns(this))
     , m_reloj([] { return QDateTime::currentDateTime(); })
 {
     m_myScreen->setObjectName(QStringLiteral("MyScreen"));
+    FmemCampaigns->setObjectName(QStringLiteral("memCampaigns"));
     dmWexo = this;
     iniCorreos = std::make_unique<IniFile>(ArchivoCorreos());
     connect(this, &TdmBase::BaseCerrada, this, [this] { fdqOpciones.reset(); });
@@ -43,7 +48,69 @@ bool TdmWexo::AbrirBase(const QString &base)
         throw Db::Error(CantOpen,
                         QStringLiteral("Nombre de base de datos no válido: \"%1\"").arg(base));
     }
-    return TdmBase::AbrirBase(RutaDocumentosBase() + base, QString());
+    const bool abierta = TdmBase::AbrirBase(RutaDocumentosBase() + base, QString());
+    Cuentas()->Abrir();
+    return abierta;
+}
+
+bool TdmWexo::AbrirBase()
+{
+    const bool abierta = TdmBase::AbrirBase();
+    Cuentas()->Abrir();
+    return abierta;
+}
+
+void TdmWexo::AbrirCuentas(bool activas)
+{
+    TCuentas &cuentas = *Cuentas();
+    cuentas.Cerrar();
+    cuentas.setMostrarSoloActivas(activas);
+    cuentas.Abrir();
+}
+
+Db::DataSet *TdmWexo::dtsCuentas() const
+{
+    return Cuentas()->Dataset();
+}
+
+QString TdmWexo::TextoFecha(const QDateTime &fecha)
+{
+    return QLocale().toString(fecha, QStringLiteral("dd-MMM-yyyy HH:mm"));
+}
+
+void TdmWexo::ActualizarCampaigns()
+{
+    FCorreosTotal = 0;
+    Campaigns()->Actualizar();
+    QList<TFilaCampaign> filas;
+    for (const auto &[nombre, campaign] : Campaigns()->Items()) {
+        try {
+            const QString archivo = campaign->ArchivoCampaign();
+            const TResumenCampaign resumen = TResumenCampaign::Leer(archivo);
+            if (resumen.ParaSinEnviar <= 0)
+                continue;
+            const qsizetype status = resumen.Status;
+            TFilaCampaign fila;
+            fila.Imagen = TListaCampaigns::ImagenCampaign;
+            fila.Nombre = campaign->NombreCampaign();
+            fila.Ruta = archivo;
+            fila.Status = TextoFecha(resumen.Fecha) + QStringLiteral(" - ")
+                          + (status >= 0 && status < qsizetype(CampaignStatusTexto.size())
+                                 ? CampaignStatusTexto[size_t(status)].toString()
+                                 : QString());
+            fila.Fecha = resumen.Fecha;
+            fila.Total = resumen.Total;
+            fila.Enviados = resumen.Enviados;
+            fila.PorEnviar = resumen.ParaSinEnviar;
+            fila.Base = resumen.Base;
+            FCorreosTotal += resumen.ParaSinEnviar;
+            filas << fila;
+        } catch (const std::exception &e) {
+            emit ExcepcionNoControlada(QString::fromUtf8(e.what()));
+            QApplication::beep();
+        }
+    }
+    FmemCampaigns->Reemplazar(std::move(filas));
 }
 
 QString TdmWexo::ArchivoCorreos() const
@@ -51,7 +118,7 @@ QString TdmWexo::ArchivoCorreos() const
     return RutaDocumentos() + QStringLiteral("correos.ini");
 }
 
-const TdmWexo::Opciones &TdmWexo::AbrirOpciones(bool cerrar)
+const TdmWexo::OpcionesEnvio &TdmWexo::AbrirOpciones(bool cerrar)
 {
     if (cerrar)
         fdqOpciones.reset();
@@ -60,7 +127,7 @@ const TdmWexo::Opciones &TdmWexo::AbrirOpciones(bool cerrar)
             "select Razon_Social, Correos_Bloque, Espera_Bloque, Espera_Correos, Minutos_PorEnviar, "
             "Total_Correos_Dia, Cambio_Automatico_Cuentas, Cuenta_Predeterminada, Correos_Cambiar "
             "from Opciones"));
-        Opciones row; // a table without rows reads as all zero and false
+        OpcionesEnvio row; // a table without rows reads as all zero and false
         if (query.next()) {
             row.correosBloque = int(query.integer(1));
             row.esperaBloque = int(query.integer(2));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dBase.h"
+#include "uListaCampaigns.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,9 +13,13 @@
 
 class IniFile;
 class TMyScreen;
+namespace Db {
+class DataSet;
+}
 
 // The sender's data module: pacing options of the open main database, the day's count of
-// sent mails in "correos.ini", and the user notifications.
+// sent mails in "correos.ini", the user notifications, the list of campaigns with mails to
+// send and the account store the window's account selector follows.
 class TdmWexo : public TdmBase
 {
     Q_OBJECT
@@ -22,9 +27,30 @@ public:
     explicit TdmWexo(QObject *parent = nullptr);
     ~TdmWexo() override;
 
+    // The columns of memCampaigns, as TdmWexo::colNombre and so on.
+    using enum TListaCampaigns::Columna;
+
+    // Mails still to send (To rows) over the campaigns of the last rebuilt list.
+    int CorreosTotal() const { return FCorreosTotal; }
+
+    // Both reopen the account store after the database (a failure to open reaches the caller
+    // and leaves the store closed).
     using TdmBase::AbrirBase;
+    bool AbrirBase() override;
     // A campaign's database is named by a bare file name inside the data folder.
     bool AbrirBase(const QString &base) override;
+    // Reopens the account store listing only the active accounts or all; the first is current.
+    void AbrirCuentas(bool activas);
+    // The account store's rows, for the window's account selector (wrap in Db::DataSetModel).
+    Db::DataSet *dtsCuentas() const;
+
+    // The campaign files with To recipients still to send, oldest Fecha first.
+    TListaCampaigns *memCampaigns() const { return FmemCampaigns; }
+    // Rebuilds memCampaigns and CorreosTotal from the campaigns folder. Each file is read
+    // with a few statements (its campaign row and counts), not loaded. A file that cannot be
+    // read is left out: ExcepcionNoControlada carries its error, the module sounds the bell,
+    // and the others are listed. A campaigns folder that cannot be listed throws.
+    void ActualizarCampaigns();
 
     int MinutosPorEnviar();
     int CorreosBloque();
@@ -50,9 +76,16 @@ public:
     void setReloj(std::function<QDateTime()> reloj) { m_reloj = std::move(reloj); }
 
     static constexpr const char *SeccionCorreos = "Correos por dia";
+    // Dates in the campaign list and the sending report: "dd-MMM-yyyy HH:mm", the month
+    // abbreviated in the user's locale.
+    static QString TextoFecha(const QDateTime &fecha);
+
+signals:
+    // An error the window's exception handler reports ("Error no controlado: %s").
+    void ExcepcionNoControlada(const QString &mensaje);
 
 private:
-    struct Opciones
+    struct OpcionesEnvio
     {
         int correosBloque = 0;
         int esperaBloque = 0;
@@ -65,13 +98,15 @@ private:
     };
 
     // The options row is read once after each opening, like a query left open.
-    const Opciones &AbrirOpciones(bool cerrar);
+    const OpcionesEnvio &AbrirOpciones(bool cerrar);
     QString ClaveDeHoy() const;
     void MostrarAhora(const QString &title, const QString &name, const QString &body);
 
-    std::optional<Opciones> fdqOpciones;
+    std::optional<OpcionesEnvio> fdqOpciones;
     std::unique_ptr<IniFile> iniCorreos;
+    int FCorreosTotal = 0;
     TMyScreen *m_myScreen;
+    TListaCampaigns *FmemCampaigns; // owned as a child
     std::function<QDateTime()> m_reloj;
 };
 

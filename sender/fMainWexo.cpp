@@ -1,56 +1,468 @@
 #include "fMainWexo.h"
 
+#include "OsError.h"
+#include "dWexo.h"
+#include "db/DataSet.h"
+#include "db/DataSetModel.h"
+#include "fAcercade.h"
+#include "fBitacora.h"
+#include "fInformeEnvio.h"
+#include "tPelk.h"
+#include "uCampaigns.h"
+#include "uCuentas.h"
+#include "uLogEnvio.h"
+#include "uMyMessage.h"
+#include "uMyScreen.h"
+#include "uPanelEstado.h"
+#include "uVistaTarjetas.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
 
 TfrmMainWexo *frmMainWexo = nullptr;
+
+namespace {
+
+const QColor Verde(0x00, 0x80, 0x00);
+const QColor Rojo(0xFF, 0x00, 0x00);
+const QColor Negro(Qt::black);
+const QColor Gris(Qt::gray);
+const QColor ColorEnviados(0x16, 0xA0, 0x85);
+const QColor ColorErrores(0xC0, 0x39, 0x2B);
+
+constexpr int PasoAlfa = 10;
+constexpr int AlfaMinimo = 100;   // the fade goes on while the opacity is above this
+constexpr int IntervaloAlfaMs = 3;
+constexpr int AnchoListaCuentas = 300;
+
+const QString TextoSeleccione = QStringLiteral("Seleccione una campaña");
+const QString TextoNingunEnviado = QStringLiteral("Ningún correo se ha enviado");
+
+// Texts of the counters and the countdown.
+QString TextoEnviados(int n)
+{
+    if (n <= 0)
+        return TextoNingunEnviado;
+    return n == 1 ? QStringLiteral("Enviado 1 correo") : QStringLiteral("Enviado %1 correos").arg(n);
+}
+
+QString TextoErrores(int n)
+{
+    if (n <= 0)
+        return QStringLiteral("No hay errores");
+    return n == 1 ? QStringLiteral("Hay 1 error en el envío") : QStringLiteral("Hay %1 errores en el envío").arg(n);
+}
+
+QString TextoFaltan(int segundos)
+{
+    return QStringLiteral("Faltan %1 segundos").arg(segundos);
+}
+
+void ponerColor(QWidget *control, const QColor &color)
+{
+    QPalette paleta = control->palette();
+    paleta.setColor(QPalette::WindowText, color);
+    control->setPalette(paleta);
+}
+
+QIcon icono(const char *nombre)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(nombre)));
+}
+
+// An error that means the program is short of memory or system resources.
+bool faltanRecursos(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return true;
+    const auto *os = dynamic_cast<const EOSError *>(&e);
+    return os && (os->Codigo() == ENOMEM || os->Codigo() == EMFILE || os->Codigo() == ENFILE);
+}
+
+} // namespace
 
 QString TfrmMainWexo::TextoTitulo()
 {
     return QStringLiteral("Sistema de Envios Velora Mailing 2024");
 }
 
-TfrmMainWexo::TfrmMainWexo(QWidget *parent)
+template <typename Accion>
+void TfrmMainWexo::Proteger(Accion &&accion)
+{
+    try {
+        accion();
+    } catch (const std::exception &e) {
+        apeZARNException(e);
+    }
+}
+
+// A slot for a handler: errors it raises go to the application's handler, never into Qt.
+template <typename Metodo>
+auto TfrmMainWexo::Manejador(Metodo metodo)
+{
+    return [this, metodo] { Proteger([this, metodo] { (this->*metodo)(); }); };
+}
+
+TfrmMainWexo::TfrmMainWexo(TdmWexo &dm, QWidget *parent)
     : QMainWindow(parent, Qt::Tool)
-    , m_tray(new QSystemTrayIcon(this))
-    , m_trayMenu(new QMenu(this))
+    , FDm(dm)
+    , FLog(std::make_unique<TLogEnvio>())
+    , timWEXO(new QTimer(this))
+    , FDesvanecer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmMainWexo"));
     setWindowTitle(TextoTitulo());
     QApplication::setApplicationDisplayName(TextoTitulo());
-    resize(714, 451);
-    setMinimumWidth(720);
-    setCentralWidget(new QLabel(QStringLiteral("Seleccione una campaña y haga clic en enviar"), this));
+    setWindowIcon(icono("velsend"));
+    setAutoFillBackground(true);
+    QPalette blanco = palette();
+    blanco.setColor(QPalette::Window, Qt::white);
+    setPalette(blanco);
 
-    const QIcon icon(QStringLiteral(":/icons/velsend.svg"));
-    setWindowIcon(icon);
-    m_tray->setObjectName(QStringLiteral("tryVOSK"));
-    m_tray->setIcon(icon);
-    m_tray->setToolTip(TextoTitulo());
-    m_trayMenu->setObjectName(QStringLiteral("ppWexo"));
-    QAction *abrir = m_trayMenu->addAction(QStringLiteral("&Abrir"), this, &TfrmMainWexo::Abrir);
-    abrir->setObjectName(QStringLiteral("mnAbrir"));
-    m_trayMenu->setDefaultAction(abrir);
-    m_trayMenu->addAction(QStringLiteral("&Salir"), this, &TfrmMainWexo::mnSalirClick)
-        ->setObjectName(QStringLiteral("mnSalir"));
-    m_tray->setContextMenu(m_trayMenu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-            Abrir();
+    CrearControles();
+    CrearAcciones();
+    CrearBandeja();
+
+    timWEXO->setObjectName(QStringLiteral("timWEXO"));
+    timWEXO->setInterval(1000);
+    connect(timWEXO, &QTimer::timeout, this, Manejador(&TfrmMainWexo::timWEXOTimer));
+    FDesvanecer->setInterval(IntervaloAlfaMs);
+    connect(FDesvanecer, &QTimer::timeout, this, &TfrmMainWexo::PasoDesvanecer);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
+        if (estado == Qt::ApplicationActive)
+            apeZARNActivate();
+        else if (estado == Qt::ApplicationInactive)
+            apeZARNDeactivate();
     });
-    m_tray->show();
+
+    // The classic size, or wider where the status bar's texts need it with this font.
+    const int ancho = std::max(714, statusBar()->minimumSizeHint().width());
+    resize(ancho, 451);
+    setMinimumWidth(ancho);
+    Colocar();
     frmMainWexo = this;
 }
 
 TfrmMainWexo::~TfrmMainWexo()
 {
+    DetenerYEsperarHilos();
+    // The report window follows the report: it goes first.
+    delete frmInformeEnvio;
+    FLog.reset();
+    CerrarCampaign();
     if (frmMainWexo == this)
         frmMainWexo = nullptr;
 }
+
+void TfrmMainWexo::CrearControles()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *raiz = new QVBoxLayout(central);
+    raiz->setContentsMargins(6, 6, 6, 0);
+    // Cards on the left, the loaded campaign and the totals on the right.
+    auto *arriba = new QHBoxLayout;
+    arriba->addWidget(CrearTarjetas(central), 1);
+    arriba->addWidget(CrearPanelDerecho(central));
+    raiz->addLayout(arriba, 1);
+    raiz->addWidget(CrearPanelEnvios(central));
+    setStatusBar(CrearBarraEstado());
+}
+
+QWidget *TfrmMainWexo::CrearTarjetas(QWidget *padre)
+{
+    grdCampaigns = new TVistaTarjetas(padre);
+    grdCampaigns->setObjectName(QStringLiteral("grdCampaigns"));
+    grdCampaigns->setTextoVacio(QStringLiteral("<No hay campañas, vaya a Velora Mailing y cree algunas>"));
+    auto *tarjeta = new TTarjetaDelegate({{TdmWexo::colNombre, QString(), true},
+                                          {TdmWexo::colStatus, QString()},
+                                          {TdmWexo::colPorEnviar, QStringLiteral("Por enviar")},
+                                          {TdmWexo::colBase, QStringLiteral("Base")}},
+                                         grdCampaigns);
+    QFont grande = font();
+    grande.setPixelSize(19);
+    tarjeta->setFuenteGrande(grande);
+    grdCampaigns->setItemDelegate(tarjeta);
+    grdCampaigns->setModel(FDm.memCampaigns());
+    grdCampaigns->setModelColumn(TdmWexo::colNombre); // incremental search looks at the names
+    grdCampaigns->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    ppCampaigns = new QMenu(this);
+    ppCampaigns->setObjectName(QStringLiteral("ppCampaigns"));
+    ppCampaigns->addAction(QStringLiteral("Actualizar"), this, Manejador(&TfrmMainWexo::FormShow))
+        ->setObjectName(QStringLiteral("mnCampaignsActualizar"));
+    connect(grdCampaigns, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &punto) { ppCampaigns->popup(grdCampaigns->viewport()->mapToGlobal(punto)); });
+    connect(grdCampaigns->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!FEnfocando)
+            Proteger([this] { CargarCampaign(); });
+    });
+    connect(grdCampaigns, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { Proteger([&] { grdCampaignsDBCVCellDblClick(index); }); });
+    connect(FDm.memCampaigns(), &QAbstractItemModel::modelReset, this, Manejador(&TfrmMainWexo::EnfocarTarjeta));
+    // Campaign files the list could not read are reported like any other unhandled error.
+    connect(&FDm, &TdmWexo::ExcepcionNoControlada, this, &TfrmMainWexo::RegistrarError);
+    return grdCampaigns;
+}
+
+QWidget *TfrmMainWexo::CrearPanelDerecho(QWidget *padre)
+{
+    auto *panel = new QWidget(padre);
+    panel->setObjectName(QStringLiteral("pnlDerecho"));
+    panel->setFixedWidth(300);
+    auto *rejilla = new QGridLayout(panel);
+    rejilla->setContentsMargins(8, 4, 4, 4);
+    rejilla->setHorizontalSpacing(8);
+    rejilla->setVerticalSpacing(10);
+    rejilla->setColumnStretch(1, 1);
+    const auto fila = [&](const char *nombre, const char *imagen, const QString &texto, const QColor &color) {
+        const int n = rejilla->rowCount();
+        auto *dibujo = new QLabel(panel);
+        dibujo->setPixmap(icono(imagen).pixmap(32, 32));
+        dibujo->setFixedSize(32, 32);
+        auto *etiqueta = new QLabel(texto, panel);
+        etiqueta->setObjectName(QLatin1String(nombre));
+        etiqueta->setTextFormat(Qt::PlainText);
+        etiqueta->setWordWrap(true);
+        ponerColor(etiqueta, color);
+        rejilla->addWidget(dibujo, n, 0, Qt::AlignTop);
+        rejilla->addWidget(etiqueta, n, 1, Qt::AlignVCenter);
+        return etiqueta;
+    };
+    lblCampaigns = fila("lblCampaigns", "campana", QStringLiteral("Campaña"), Negro);
+    QFont titulo = lblCampaigns->font();
+    titulo.setPointSizeF(titulo.pointSizeF() * 1.5);
+    titulo.setBold(true);
+    lblCampaigns->setFont(titulo);
+    lblTotalCorreoCampaign = fila("lblTotalCorreoCampaign", "correo", TextoSeleccione, Negro);
+    lblBase = fila("lblBase", "base", TextoSeleccione, Gris);
+    lblTotalCorreos = fila("lblTotalCorreos", "correos", QStringLiteral("0 total de correos"), Gris);
+    lblEnviados = fila("lblEnviados", "enviado", TextoEnviados(0), ColorEnviados);
+    lblErrores = fila("lblErrores", "error", TextoErrores(0), ColorErrores);
+    rejilla->setRowStretch(rejilla->rowCount(), 1);
+    pbrCorreosCuenta = new QProgressBar(panel);
+    pbrCorreosCuenta->setObjectName(QStringLiteral("pbrCorreosCuenta"));
+    pbrCorreosCuenta->setTextVisible(false);
+    pbrCorreosCuenta->setRange(0, 1);
+    pbrCorreosCuenta->setValue(0);
+    pbrCorreosCuenta->setFixedHeight(14);
+    rejilla->addWidget(pbrCorreosCuenta, rejilla->rowCount(), 0, 1, 2);
+    return panel;
+}
+
+QWidget *TfrmMainWexo::CrearPanelEnvios(QWidget *padre)
+{
+    // The day's counter and the report; the account to start with and the commands.
+    pnlEnvios = new QWidget(padre);
+    pnlEnvios->setObjectName(QStringLiteral("pnlEnvios"));
+    lblCorreosDia = new QLabel(TextoNingunEnviado, pnlEnvios);
+    lblCorreosDia->setObjectName(QStringLiteral("lblCorreosDia"));
+    lblCorreosDia->setTextFormat(Qt::PlainText);
+
+    btnVerErrores = new QToolButton(pnlEnvios);
+    btnVerErrores->setObjectName(QStringLiteral("btnVerErrores"));
+    btnVerErrores->setText(QStringLiteral("&Informe"));
+    btnVerErrores->setIcon(icono("informe"));
+    btnVerErrores->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnVerErrores->setPopupMode(QToolButton::MenuButtonPopup);
+    btnVerErrores->setEnabled(false);
+    ppInforme = new QMenu(btnVerErrores);
+    ppInforme->setObjectName(QStringLiteral("ppInforme"));
+    ppInforme->addAction(QStringLiteral("&Guardar informe..."), this, Manejador(&TfrmMainWexo::mnGuardarInformeClick))
+        ->setObjectName(QStringLiteral("mnGuardarInforme"));
+    ppInforme->addAction(QStringLiteral("&Limpiar informe"), this, Manejador(&TfrmMainWexo::mnLimpiarinformeClick))
+        ->setObjectName(QStringLiteral("mnLimpiarinforme"));
+    btnVerErrores->setMenu(ppInforme);
+    connect(btnVerErrores, &QToolButton::clicked, this, Manejador(&TfrmMainWexo::btnVerErroresClick));
+
+    auto *etiquetaCuentas = new QLabel(QStringLiteral("Cuentas:"), pnlEnvios);
+    CrearComboCuentas();
+    etiquetaCuentas->setBuddy(lcbCuentas);
+    btnActualizarCuentas = new QToolButton(pnlEnvios);
+    btnActualizarCuentas->setObjectName(QStringLiteral("btnActualizarCuentas"));
+    btnActualizarCuentas->setIcon(icono("actualizar"));
+    btnActualizarCuentas->setToolTip(QStringLiteral("Actualizar cuentas"));
+    btnActualizarCuentas->setEnabled(false);
+    connect(btnActualizarCuentas, &QToolButton::clicked, this, Manejador(&TfrmMainWexo::btnActualizarCuentasClick));
+
+    const auto boton = [this](const char *nombre, const char *imagen, const QString &texto,
+                              void (TfrmMainWexo::*metodo)()) {
+        auto *b = new QPushButton(icono(imagen), texto, pnlEnvios);
+        b->setObjectName(QLatin1String(nombre));
+        connect(b, &QPushButton::clicked, this, Manejador(metodo));
+        return b;
+    };
+    btnEnviar = boton("btnEnviar", "enviar", QStringLiteral("Enviar"), &TfrmMainWexo::btnEnviarClick);
+    btnDetener = boton("btnDetener", "detener", QStringLiteral("Detener"), &TfrmMainWexo::btnDetenerClick);
+    btnDetener->setEnabled(false);
+    btnActualizar = boton("btnActualizar", "actualizar", QStringLiteral("Actualizar"), &TfrmMainWexo::FormShow);
+
+    auto *rejilla = new QGridLayout(pnlEnvios);
+    rejilla->setContentsMargins(0, 4, 0, 4);
+    rejilla->addWidget(lblCorreosDia, 0, 0, 1, 4);
+    rejilla->addWidget(btnVerErrores, 0, 5, 1, 2, Qt::AlignRight);
+    rejilla->addWidget(etiquetaCuentas, 1, 0);
+    rejilla->addWidget(lcbCuentas, 1, 1);
+    rejilla->addWidget(btnActualizarCuentas, 1, 2);
+    rejilla->setColumnStretch(3, 1);
+    rejilla->addWidget(btnEnviar, 1, 4);
+    rejilla->addWidget(btnDetener, 1, 5);
+    rejilla->addWidget(btnActualizar, 1, 6);
+    return pnlEnvios;
+}
+
+void TfrmMainWexo::CrearComboCuentas()
+{
+    // The account store's rows: the combo shows the name, its list name and address.
+    lcbCuentas = new QComboBox(pnlEnvios);
+    lcbCuentas->setObjectName(QStringLiteral("lcbCuentas"));
+    FModeloCuentas = new Db::DataSetModel(FDm.dtsCuentas(), lcbCuentas);
+    FModeloCuentas->addColumn(QStringLiteral("Nombre"), QString());
+    FModeloCuentas->addColumn(QStringLiteral("Correo_Electronico"), QString());
+    auto *lista = new QTableView(lcbCuentas);
+    lista->horizontalHeader()->hide();
+    lista->verticalHeader()->hide();
+    lista->horizontalHeader()->setStretchLastSection(true);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setShowGrid(false);
+    lista->setMinimumWidth(AnchoListaCuentas);
+    lcbCuentas->setModel(FModeloCuentas);
+    lcbCuentas->setView(lista);
+    lcbCuentas->setMinimumWidth(180);
+    lcbCuentas->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lcbCuentas->setCurrentIndex(-1);
+    lcbCuentas->setEnabled(false);
+}
+
+QStatusBar *TfrmMainWexo::CrearBarraEstado()
+{
+    auto *barra = new QStatusBar(this);
+    barra->setObjectName(QStringLiteral("sbVosk"));
+    barra->setSizeGripEnabled(false);
+    // Each counter panel is as wide as its longest text (at least its classic width); the
+    // status message takes the rest.
+    constexpr int Muchos = 9999;
+    const struct
+    {
+        const char *imagen;
+        int ancho;
+        QString texto;
+        QStringList masLargos;
+    } paneles[] = {
+        {nullptr, 250, QStringLiteral("Seleccione una campaña y haga clic en enviar"),
+         {QStringLiteral("Seleccione una campaña y haga clic en enviar")}},
+        {"enviado", 180, TextoEnviados(0), {TextoEnviados(0), TextoEnviados(Muchos)}},
+        {"error", 150, TextoErrores(0), {TextoErrores(Muchos)}},
+        {"reloj", 0, QStringLiteral("Detenido por ahora"), {QStringLiteral("Detenido por ahora"), TextoFaltan(Muchos)}},
+    };
+    for (const auto &p : paneles) {
+        auto *panel = new TPanelEstado(p.imagen ? icono(p.imagen) : QIcon(), barra);
+        panel->setObjectName(QStringLiteral("sbVoskPanel%1").arg(sbVosk.size()));
+        panel->setTexto(p.texto);
+        int ancho = p.ancho;
+        for (const QString &texto : p.masLargos)
+            ancho = std::max(ancho, panel->AnchoPara(texto));
+        if (sbVosk.isEmpty()) {
+            panel->setMinimumWidth(ancho);
+            barra->addWidget(panel, 1);
+        } else {
+            panel->setFixedWidth(ancho);
+            barra->addPermanentWidget(panel);
+        }
+        sbVosk << panel;
+    }
+    connect(sbVosk.at(3), &TPanelEstado::dobleClic, this, Manejador(&TfrmMainWexo::sbVoskPanels3DblClick));
+    return barra;
+}
+
+void TfrmMainWexo::CrearAcciones()
+{
+    // The bar manager's menus exist for their commands only: the bar itself stays hidden.
+    auto *barMenu = new QMenuBar(this);
+    barMenu->setObjectName(QStringLiteral("barMenu"));
+    setMenuBar(barMenu);
+    barMenu->hide();
+    const auto accion = [this](QMenu *menu, const char *nombre, const QString &texto, const char *imagen,
+                               void (TfrmMainWexo::*metodo)()) {
+        QAction *a = menu->addAction(texto, this, Manejador(metodo));
+        a->setObjectName(QLatin1String(nombre));
+        if (imagen)
+            a->setIcon(icono(imagen));
+        return a;
+    };
+    QMenu *envios = barMenu->addMenu(QStringLiteral("Envios"));
+    bbtEnviar = accion(envios, "bbtEnviar", QStringLiteral("Enviar"), "enviar", &TfrmMainWexo::btnEnviarClick);
+    bbtDetener = accion(envios, "bbtDetener", QStringLiteral("Detener"), "detener", &TfrmMainWexo::btnDetenerClick);
+    bbtDetener->setEnabled(false);
+    bbtOcultar = accion(envios, "bbtOcultar", QStringLiteral("&Ocultar"), nullptr, &TfrmMainWexo::bbtOcultarClick);
+    bbtSalir = accion(envios, "bbtSalir", QStringLiteral("Salir"), nullptr, &TfrmMainWexo::mnSalirClick);
+    QMenu *ver = barMenu->addMenu(QStringLiteral("&Ver"));
+    bbtVerInforme = accion(ver, "bbtVerInforme", QStringLiteral("&Informe"), "informe", &TfrmMainWexo::btnVerErroresClick);
+    bbtVerInforme->setEnabled(false);
+    bbtActualizar = accion(ver, "bbtActualizar", QStringLiteral("&Actualizar"), "actualizar", &TfrmMainWexo::FormShow);
+    QMenu *ayuda = barMenu->addMenu(QStringLiteral("Ay&uda"));
+    bbtAcercade = accion(ayuda, "bbtAcercade", QStringLiteral("Acerca de..."), nullptr, &TfrmMainWexo::bbtAcercadeClick);
+}
+
+void TfrmMainWexo::CrearBandeja()
+{
+    tryVOSK = new QSystemTrayIcon(windowIcon(), this);
+    tryVOSK->setObjectName(QStringLiteral("tryVOSK"));
+    tryVOSK->setToolTip(windowTitle());
+    ppWexo = new QMenu(this);
+    ppWexo->setObjectName(QStringLiteral("ppWexo"));
+    QAction *abrir = ppWexo->addAction(QStringLiteral("&Abrir"), this, Manejador(&TfrmMainWexo::Abrir));
+    abrir->setObjectName(QStringLiteral("mnAbrir"));
+    ppWexo->setDefaultAction(abrir);
+    ppWexo->addAction(QStringLiteral("&Ver informe"), this, Manejador(&TfrmMainWexo::btnVerErroresClick))
+        ->setObjectName(QStringLiteral("mnVerinforme"));
+    ppWexo->addAction(QStringLiteral("&Salir"), this, Manejador(&TfrmMainWexo::mnSalirClick))
+        ->setObjectName(QStringLiteral("mnSalir"));
+    tryVOSK->setContextMenu(ppWexo);
+    connect(tryVOSK, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason razon) {
+        // Many Linux panels report a single click only.
+        if (razon == QSystemTrayIcon::DoubleClick || razon == QSystemTrayIcon::Trigger)
+            Proteger([this] { Abrir(); });
+    });
+    tryVOSK->show();
+}
+
+void TfrmMainWexo::Colocar()
+{
+    // Bottom right of the work area of the window's screen, 10 pixels from its edges.
+    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    const QRect area = pantalla->availableGeometry();
+    const QSize marco = frameGeometry().size();
+    move(area.x() + area.width() - marco.width() - 10, area.y() + area.height() - marco.height() - 10);
+}
+
+// --- Showing, hiding, quitting ------------------------------------------------------------
 
 void TfrmMainWexo::Abrir()
 {
@@ -60,19 +472,552 @@ void TfrmMainWexo::Abrir()
     activateWindow();
 }
 
+void TfrmMainWexo::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Proteger([this] { FormShow(); });
+}
+
+void TfrmMainWexo::FormShow()
+{
+    ActualizarGUI();
+}
+
 void TfrmMainWexo::closeEvent(QCloseEvent *event)
 {
-    if (m_saliendo) {
-        event->accept();
-        return;
-    }
+    // Closing hides: the program stays in the notification area until "Salir".
     event->ignore();
+    hide();
+}
+
+void TfrmMainWexo::bbtOcultarClick()
+{
     hide();
 }
 
 void TfrmMainWexo::mnSalirClick()
 {
-    m_saliendo = true;
-    m_tray->hide();
+    hide();
+    tryVOSK->hide();
+    DetenerYEsperarHilos();
     QApplication::quit();
+}
+
+void TfrmMainWexo::DetenerYEsperarHilos()
+{
+    FSaliendo = true; // no countdown and no new run from here on
+    timWEXO->stop();
+    FHilos.removeAll(nullptr);
+    if (FHilos.isEmpty())
+        return;
+    // The threads still make synchronous calls into this thread until they end: keep
+    // serving them, so the mail in hand and its outcome are not lost.
+    QEventLoop espera;
+    const auto vivos = [this] {
+        return std::any_of(FHilos.cbegin(), FHilos.cend(), [](const auto &hilo) { return hilo && !hilo->isFinished(); });
+    };
+    for (const auto &hilo : std::as_const(FHilos)) {
+        hilo->setDetener(true);
+        connect(hilo.data(), &QThread::finished, &espera, [&] {
+            if (!vivos())
+                espera.quit();
+        });
+    }
+    if (vivos())
+        espera.exec();
+    for (const auto &hilo : std::as_const(FHilos)) {
+        if (hilo)
+            hilo->wait();
+    }
+}
+
+void TfrmMainWexo::apeZARNActivate()
+{
+    FDesvanecer->stop();
+    FAlfa = 255;
+    setWindowOpacity(1.0);
+}
+
+void TfrmMainWexo::apeZARNDeactivate()
+{
+    if (FAlfa > AlfaMinimo)
+        FDesvanecer->start();
+}
+
+void TfrmMainWexo::PasoDesvanecer()
+{
+    FAlfa = quint8(FAlfa - PasoAlfa);
+    setWindowOpacity(FAlfa / 255.0);
+    if (FAlfa <= AlfaMinimo)
+        FDesvanecer->stop();
+}
+
+// --- The report ----------------------------------------------------------------------------
+
+void TfrmMainWexo::AgregarLog(const QString &linea)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, linea] { AgregarLog(linea); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    FLog->Agregar(linea);
+    btnVerErrores->setEnabled(!FLog->isEmpty());
+    bbtVerInforme->setEnabled(!FLog->isEmpty());
+}
+
+void TfrmMainWexo::LimpiarLog()
+{
+    FLog->Limpiar();
+    btnVerErrores->setEnabled(false);
+    bbtVerInforme->setEnabled(false);
+}
+
+void TfrmMainWexo::mnLimpiarinformeClick()
+{
+    LimpiarLog();
+}
+
+void TfrmMainWexo::btnVerErroresClick()
+{
+    if (!frmInformeEnvio)
+        frmInformeEnvio = new TfrmInformeEnvio(*FLog, FDm, this);
+    frmInformeEnvio->btnActualizarClick();
+    frmInformeEnvio->show();
+    frmInformeEnvio->raise();
+    frmInformeEnvio->activateWindow();
+}
+
+void TfrmMainWexo::mnGuardarInformeClick()
+{
+    QFileDialog svdInforme(this, QStringLiteral("Guardar informe"), FDm.RutaDocumentos(),
+                           QStringLiteral("Archivo de texto (*.txt)"));
+    svdInforme.setObjectName(QStringLiteral("svdInforme"));
+    svdInforme.setAcceptMode(QFileDialog::AcceptSave);
+    svdInforme.setFileMode(QFileDialog::AnyFile);
+    svdInforme.setDefaultSuffix(QStringLiteral("txt"));
+    if (svdInforme.exec() == QDialog::Accepted && !svdInforme.selectedFiles().isEmpty())
+        GuardarInforme(svdInforme.selectedFiles().constFirst());
+}
+
+bool TfrmMainWexo::GuardarInforme(const QString &archivo)
+{
+    try {
+        FLog->Guardar(archivo);
+        return true;
+    } catch (const std::exception &e) {
+        FDm.msg()->ShowExcepcion(e, QStringLiteral("No se pudo guardar el informe en \"%1\".").arg(archivo));
+        return false;
+    }
+}
+
+void TfrmMainWexo::apeZARNException(const std::exception &e)
+{
+    RegistrarError(QString::fromUtf8(e.what()));
+    if (faltanRecursos(e))
+        FDm.MostrarNotificacion(TextoTitulo(),
+                                QStringLiteral("No hay memoria para continuar. Cierra y Abre WEXO para intentar "
+                                               "liberar recursos."));
+}
+
+void TfrmMainWexo::RegistrarError(const QString &mensaje)
+{
+    AgregarLog(QStringLiteral("Error no controlado: %1").arg(mensaje));
+}
+
+void TfrmMainWexo::grdCampaignsDBCVCellDblClick(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    TfrmBitacora bitacora(FDm, this);
+    bitacora.setBarra(false);
+    bitacora.setNombreCampaign(index.siblingAtColumn(TdmWexo::colNombre).data().toString());
+    bitacora.exec();
+}
+
+void TfrmMainWexo::bbtAcercadeClick()
+{
+    TfrmAcercade acercade(FDm, this);
+    acercade.exec();
+}
+
+// --- Campaigns ------------------------------------------------------------------------------
+
+void TfrmMainWexo::ActualizarCampaigns()
+{
+    FDm.ActualizarCampaigns();
+}
+
+void TfrmMainWexo::ActualizarGUI()
+{
+    // The rebuild focuses a card, and focusing a card loads its campaign (EnfocarTarjeta).
+    ActualizarCampaigns();
+    const int total = FDm.CorreosTotal();
+    lblTotalCorreos->setText(total == 0 ? QStringLiteral("No se tienen correos por enviar")
+                                        : QStringLiteral("Se tienen %1 correos por enviar").arg(total));
+}
+
+void TfrmMainWexo::EnfocarTarjeta()
+{
+    // After a rebuild: the first card, or while a campaign is counting down or being sent,
+    // that campaign's card, so a refresh never swaps the campaign the user started.
+    QAbstractItemModel *lista = FDm.memCampaigns();
+    if (lista->rowCount() == 0)
+        return;
+    int fila = 0;
+    if (!FDetenido && FCampaign) {
+        const QModelIndexList encontradas =
+            lista->match(lista->index(0, TdmWexo::colNombre), Qt::DisplayRole, FCampaign->NombreCampaign(), 1,
+                         Qt::MatchExactly);
+        if (!encontradas.isEmpty())
+            fila = encontradas.constFirst().row();
+    }
+    FEnfocando = true;
+    grdCampaigns->setCurrentIndex(lista->index(fila, TdmWexo::colNombre));
+    FEnfocando = false;
+    CargarCampaign();
+}
+
+void TfrmMainWexo::CerrarCampaign()
+{
+    std::unique_ptr<TCampaign> anterior;
+    {
+        QMutexLocker candado(&FCampaignCandado);
+        anterior = std::move(FCampaign);
+    }
+    if (anterior)
+        anterior->Cerrar();
+}
+
+void TfrmMainWexo::CargarCampaign()
+{
+    // The running thread uses the loaded campaign; a countdown is for the loaded one too.
+    if (EnvioActivo() || !FDetenido)
+        return;
+    const QModelIndex actual = grdCampaigns->currentIndex();
+    if (!actual.isValid())
+        return;
+    try {
+        const QString nombre = actual.siblingAtColumn(TdmWexo::colNombre).data().toString();
+        lblCampaigns->setText(nombre);
+        CerrarCampaign();
+        {
+            auto nueva = std::make_unique<TCampaign>(&FDm, nombre);
+            QMutexLocker candado(&FCampaignCandado);
+            FCampaign = std::move(nueva);
+        }
+        FCampaign->Cargar();
+        MostrarPorEnviar(PorEnviar());
+        lblBase->setText(QStringLiteral("Base %1").arg(actual.siblingAtColumn(TdmWexo::colBase).data().toString()));
+    } catch (const std::exception &e) {
+        apeZARNException(e);
+        QApplication::beep();
+    }
+}
+
+int TfrmMainWexo::PorEnviar() const
+{
+    QMutexLocker candado(&FCampaignCandado);
+    return FCampaign ? FCampaign->TotalParaSinEnviar() : 0;
+}
+
+void TfrmMainWexo::MostrarPorEnviar(int porEnviar)
+{
+    if (porEnviar == 0)
+        lblTotalCorreoCampaign->setText(QStringLiteral("La campaña ha sido enviada"));
+    else if (porEnviar == 1)
+        lblTotalCorreoCampaign->setText(QStringLiteral("1 correo por enviar en la campaña"));
+    else
+        lblTotalCorreoCampaign->setText(QStringLiteral("%1 correos pendientes en la campaña").arg(porEnviar));
+    lblTotalCorreoCampaign->repaint();
+}
+
+// --- Sending --------------------------------------------------------------------------------
+
+void TfrmMainWexo::btnEnviarClick()
+{
+    // One run at a time: while a countdown or a run goes on there is nothing to start.
+    if (!FDetenido || EnvioActivo())
+        return;
+    if (FCampaign && (FCampaign->Base() != FDm.Base()->NombreBase() || !FDm.EstaAbierta())) {
+        FDm.CerrarBase();
+        FDm.AbrirBase(FCampaign->Base());
+        ActualizarCuentas();
+        FDm.Cuentas()->Locate(qint64(FDm.CuentaPredeterminada()));
+    }
+    const auto avisar = [this](const QString &texto) {
+        FLog->Agregar(texto);
+        FDm.MostrarNotificacion(TextoTitulo(), texto);
+    };
+    if (FDm.Cuentas()->Count() == 0)
+        avisar(QStringLiteral("No hay cuentas dadas de alta en Velora Mailing."));
+    else if (FDm.memCampaigns()->rowCount() == 0)
+        avisar(QStringLiteral("No hay campañas por enviar."));
+    else
+        IniciarEnvio();
+}
+
+void TfrmMainWexo::IniciarEnvio()
+{
+    if (!FCampaign) {
+        FDm.MostrarNotificacion(TextoTitulo(), TextoTitulo(),
+                                QStringLiteral("No hay campaña seleccionada o pendiente por enviar."));
+        return;
+    }
+    FDm.MyScreen()->Reloj();
+    try {
+        MostrarPorEnviar(PorEnviar());
+        setSegundos(FDm.MinutosPorEnviar());
+    } catch (...) {
+        FDm.MyScreen()->Normal();
+        throw;
+    }
+    FDm.MyScreen()->Normal();
+}
+
+void TfrmMainWexo::setSegundos(int valor)
+{
+    FSegundos = valor;
+    FDetenido = valor < 0;
+    // After Detener the run in hand still ends: nothing new starts before it has.
+    const bool libre = valor < 0 && !EnvioActivo();
+    btnEnviar->setEnabled(libre);
+    bbtEnviar->setEnabled(libre);
+    lcbCuentas->setEnabled(libre && FDm.Cuentas()->Count() > 0);
+    grdCampaigns->setEnabled(libre);
+    btnDetener->setEnabled(valor >= 0);
+    bbtDetener->setEnabled(valor >= 0);
+    if (valor > 0)
+        timWEXO->start();
+    else
+        timWEXO->stop();
+
+    TPanelEstado *estado = sbVosk.at(3);
+    if (valor < 0) {
+        estado->setTexto(QStringLiteral("Envío detenido"));
+        ActualizarCampaigns();
+    } else if (valor > 0) {
+        estado->setTexto(TextoFaltan(valor));
+    } else {
+        estado->setTexto(QStringLiteral("Enviando"));
+        PintarAhora(estado);
+        if (FDm.CorreosDeHoy() < FDm.TotalCorreosDia())
+            EnviarCorreos();
+        else
+            FDm.MostrarNotificacion(TextoTitulo(), QStringLiteral("Velora Mailing"),
+                                    QStringLiteral("Has enviado el maximo de correos del día"),
+                                    QDateTime::currentDateTime());
+    }
+}
+
+void TfrmMainWexo::timWEXOTimer()
+{
+    // A failing refresh of the pending count does not stop the countdown.
+    try {
+        MostrarPorEnviar(PorEnviar());
+    } catch (const std::exception &e) {
+        apeZARNException(e);
+    }
+    setSegundos(FSegundos - 1);
+}
+
+void TfrmMainWexo::sbVoskPanels3DblClick()
+{
+    if (FSegundos > 0)
+        setSegundos(1);
+}
+
+void TfrmMainWexo::btnDetenerClick()
+{
+    setSegundos(-1);
+    if (EnvioThread)
+        EnvioThread->setDetener(true);
+}
+
+void TfrmMainWexo::EnviarCorreos()
+{
+    timWEXO->stop();
+    if (FSaliendo || !FCampaign) {
+        setSegundos(-1);
+        return;
+    }
+    auto *hilo = new TPelkEnvioThread(&FDm, this, this);
+    EnvioThread = hilo;
+    FHilos.removeAll(nullptr);
+    FHilos << hilo;
+    connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
+    hilo->setCampaign(FCampaign.get());
+    hilo->setIDCuentaActual(IDCuenta());
+    QCoreApplication::processEvents();
+    hilo->start();
+}
+
+void TfrmMainWexo::EnvioFinalizado()
+{
+    QCoreApplication::processEvents();
+    EnvioThread.clear();
+    setSegundos(-1);
+    QCoreApplication::processEvents();
+    ActualizarGUI();
+    QCoreApplication::processEvents();
+}
+
+void TfrmMainWexo::IniciarTimer()
+{
+    timWEXO->stop();
+    if (FSaliendo)
+        return;
+    setSegundos(FDm.BloqueEspera());
+    QCoreApplication::processEvents();
+}
+
+void TfrmMainWexo::IniciarTotales()
+{
+    MostrarPorEnviar(PorEnviar());
+}
+
+void TfrmMainWexo::ActualizarMensaje(const QString &texto)
+{
+    setMsg(texto);
+    AgregarLog(texto);
+}
+
+void TfrmMainWexo::ActualizarMensajeNoLog(const QString &texto)
+{
+    setMsg(texto);
+}
+
+void TfrmMainWexo::setMsg(const QString &texto)
+{
+    sbVosk.at(0)->setTexto(texto);
+    PintarAhora(sbVosk.at(0));
+}
+
+void TfrmMainWexo::PintarAhora(QWidget *control)
+{
+    control->repaint();
+    QCoreApplication::processEvents();
+}
+
+// --- Counters -------------------------------------------------------------------------------
+
+void TfrmMainWexo::CorrectoMas()
+{
+    setCorrectos(FCorrectos + 1);
+}
+
+void TfrmMainWexo::ErrorMas()
+{
+    setError(FError + 1);
+}
+
+void TfrmMainWexo::setCorrectos(int valor)
+{
+    FCorrectos = valor;
+    TPanelEstado *panel = sbVosk.at(1);
+    panel->setTexto(TextoEnviados(valor));
+    panel->setColor(valor <= 0 ? Negro : Verde);
+    statusBar()->repaint();
+    lblEnviados->setText(panel->Texto());
+
+    const int deHoy = FDm.CorreosDeHoy();
+    if (deHoy >= FDm.TotalCorreosDia()) {
+        lblCorreosDia->setText(QStringLiteral("Ya se completó el total de correos por día (%1 correos).").arg(deHoy));
+        ponerColor(lblCorreosDia, Rojo);
+    } else {
+        lblCorreosDia->setText(deHoy == 0 ? QStringLiteral("No se ha enviado ningún correo en todo el día")
+                                          : QStringLiteral("Se han enviado en el día %1 correos").arg(deHoy));
+        ponerColor(lblCorreosDia, Negro);
+    }
+    PintarAhora(lblCorreosDia);
+}
+
+void TfrmMainWexo::setError(int valor)
+{
+    FError = valor;
+    TPanelEstado *panel = sbVosk.at(2);
+    panel->setTexto(TextoErrores(valor));
+    panel->setColor(valor <= 0 ? Negro : Rojo);
+    lblErrores->setText(panel->Texto());
+    btnVerErrores->setEnabled(valor > 0);
+    bbtVerInforme->setEnabled(valor > 0);
+    statusBar()->repaint();
+    PintarAhora(lblErrores);
+}
+
+// --- Accounts -------------------------------------------------------------------------------
+
+qint64 TfrmMainWexo::ValorCuenta() const
+{
+    const int fila = lcbCuentas->currentIndex();
+    Db::DataSet *cuentas = FDm.Cuentas()->Dataset();
+    if (fila < 0 || fila >= cuentas->recordCount())
+        return 0;
+    return cuentas->recordAt(fila).rowId();
+}
+
+void TfrmMainWexo::setValorCuenta(qint64 id)
+{
+    Db::DataSet *cuentas = FDm.Cuentas()->Dataset();
+    int fila = -1;
+    for (int i = 0; id != 0 && i < cuentas->recordCount(); ++i) {
+        if (cuentas->recordAt(i).rowId() == id) {
+            fila = i;
+            break;
+        }
+    }
+    lcbCuentas->setCurrentIndex(fila);
+}
+
+void TfrmMainWexo::ActualizarCuentas()
+{
+    FDm.AbrirCuentas(true);
+    setValorCuenta(0);
+    MostrarCuentaActual();
+    const bool hay = FDm.Cuentas()->Count() > 0;
+    btnActualizarCuentas->setEnabled(hay);
+    lcbCuentas->setEnabled(hay && FDetenido && !EnvioActivo());
+}
+
+void TfrmMainWexo::btnActualizarCuentasClick()
+{
+    if (!EnvioActivo())
+        ActualizarCuentas();
+}
+
+qint64 TfrmMainWexo::IDCuenta()
+{
+    TCuentas *cuentas = FDm.Cuentas();
+    cuentas->Locate(ValorCuenta());
+    return cuentas->ID();
+}
+
+void TfrmMainWexo::setIDCuenta(qint64 id)
+{
+    try {
+        setValorCuenta(FDm.Cuentas()->Locate(id) ? id : 0);
+    } catch (const std::exception &e) {
+        AgregarLog(QStringLiteral("Ocurrió un problema al cambiar cuenta: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TfrmMainWexo::MostrarCuentaActual()
+{
+    if (EnvioActivo())
+        setValorCuenta(FDm.Cuentas()->ID());
+    QCoreApplication::processEvents();
+}
+
+void TfrmMainWexo::ActualizarCuentasCorreo(int enviados)
+{
+    // A maximum of 0 would turn the bar into a busy indicator.
+    pbrCorreosCuenta->setMaximum(std::max(FDm.CorreosCambiar(), 1));
+    pbrCorreosCuenta->setValue(enviados);
+    PintarAhora(pbrCorreosCuenta);
+}
+
+void TfrmMainWexo::Devolver(qint64 idCuenta, int enviadosCuenta)
+{
+    setIDCuenta(idCuenta);
+    setEnviadosCuenta(enviadosCuenta);
 }

@@ -155,6 +155,24 @@ void DataSet::adopt(Loaded &&loaded)
     m_table = std::move(loaded.table);
     m_rows = std::move(loaded.rows);
     m_visible = std::move(loaded.visible);
+    indexRowIds();
+}
+
+void DataSet::indexRowIds()
+{
+    m_rowIndex.clear();
+    m_rowIndex.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        indexRow(i);
+}
+
+void DataSet::indexRow(int rowIndex)
+{
+    const int column = m_fields.rowIdColumn();
+    const PackedRow &row = m_rows[rowIndex];
+    if (column >= 0 && row.isValid() && row.kind(column) == PackedRow::Kind::Integer
+        && !m_rowIndex.contains(row.integer(column)))
+        m_rowIndex.insert(row.integer(column), rowIndex);
 }
 
 void DataSet::bindParameters(Statement &statement) const
@@ -272,6 +290,19 @@ bool DataSet::locateRowId(qint64 rowId)
 }
 
 int DataSet::visibleIndexOf(qint64 rowId) const
+{
+    const auto slot = m_rowIndex.constFind(rowId);
+    if (slot != m_rowIndex.cend()) {
+        // m_visible is in slot order: a binary search finds the slot's place.
+        const auto place = std::lower_bound(m_visible.begin(), m_visible.end(), *slot);
+        if (place != m_visible.end() && *place == *slot)
+            return int(place - m_visible.begin());
+    }
+    // Hidden, gone, or a select listing one rowid twice: the rows themselves decide.
+    return scanVisibleIndexOf(rowId);
+}
+
+int DataSet::scanVisibleIndexOf(qint64 rowId) const
 {
     const int column = m_fields.rowIdColumn();
     if (column < 0)
@@ -457,6 +488,7 @@ void DataSet::postInsert()
         fresh = PackedRow::fromValues(values);
     }
     m_rows.push_back(std::move(*fresh));
+    indexRow(int(m_rows.size()) - 1);
     leaveEditing();
     if (passes(m_fields, m_rows.back())) {
         const int index = recordCount();
@@ -515,8 +547,10 @@ void DataSet::remove()
     if (m_current < 0)
         throw misuse(QStringLiteral("No row to delete in %1").arg(m_tableName));
     requireRowId();
-    m_table.remove(rowId());
+    const qint64 id = rowId();
+    m_table.remove(id);
     m_rows[m_visible[m_current]] = PackedRow();
+    m_rowIndex.remove(id);
     dropVisible(m_current);
 }
 

@@ -5,6 +5,7 @@
 #include "TableWriter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -133,6 +134,9 @@ private:
     bool passes(const Fields &fields, const PackedRow &row) const;
     std::vector<int> visibleRows(const Fields &fields, const std::vector<PackedRow> &rows) const;
     int visibleIndexOf(qint64 rowId) const;
+    int scanVisibleIndexOf(qint64 rowId) const;
+    void indexRowIds();
+    void indexRow(int rowIndex);
     const PackedRow *currentRow() const;
     void setCurrent(int index);
     void setState(State state);
@@ -151,6 +155,7 @@ private:
     TableWriter m_table;
     std::vector<PackedRow> m_rows; // removed rows stay as empty slots until the next load
     std::vector<int> m_visible;    // indexes into m_rows passing the filter, in order
+    QHash<qint64, int> m_rowIndex; // rowid -> its first slot in m_rows, so locating by rowid is no scan
     Filter m_filter;
     int m_current = -1;
     bool m_bof = true;

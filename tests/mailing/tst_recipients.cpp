@@ -108,6 +108,44 @@ private slots:
         QCOMPARE(campaign.getCorreoValor(QStringLiteral("Correo")).toString(), QStringLiteral("luis2@velora.test"));
     }
 
+    void findFollowsChangesOfTheRows()
+    {
+        Fixture::Entorno e;
+        const QString archivo = guardarPromo(e.dm);
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        campaign.Cargar();
+        // Another program adds the address again: the first row is the one found.
+        Fixture::ejecutar(archivo, QStringLiteral("insert into Correos(Tipo_Mail, Correo, Nombre) "
+                                                  "values (0, 'luis2@velora.test', 'Luis otra vez')"));
+        campaign.CorreosActualizar();
+        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        const qint64 primera = campaign.DataSourceCorreos()->rowId();
+        campaign.CorreoEliminar();
+        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        QVERIFY(campaign.DataSourceCorreos()->rowId() != primera);
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Nombre")).toString(), QStringLiteral("Luis otra vez"));
+
+        // A posted row is found under its new address and kind only.
+        campaign.setCorreoValor(QStringLiteral("Correo"), QStringLiteral("Luis.Nuevo@velora.test"));
+        campaign.setCorreoValor(QStringLiteral("Tipo_Mail"), int(tdCC));
+        campaign.CorreoPost();
+        QVERIFY(!campaign.Find(QStringLiteral("luis2@velora.test")));
+        QVERIFY(!campaign.Find(QStringLiteral("luis.nuevo@velora.test")));
+        QVERIFY(campaign.Find(QStringLiteral("luis.nuevo@velora.test"), tdCC));
+        campaign.setCorreoValor(QStringLiteral("Status"), int(csEnviados)); // other columns: no change of key
+        campaign.CorreoPost();
+        QVERIFY(campaign.Find(QStringLiteral("ana1@velora.test")));
+        QVERIFY(campaign.Find(QStringLiteral("LUIS.NUEVO@velora.test"), tdCC));
+
+        // Rows added to the file show after a refresh.
+        Fixture::ejecutar(archivo, QStringLiteral("insert into Correos(Tipo_Mail, Correo) values (2, 'eva@velora.test')"));
+        QVERIFY(!campaign.Find(QStringLiteral("eva@velora.test"), tdCCO));
+        campaign.CorreosActualizar();
+        QVERIFY(campaign.Find(QStringLiteral("eva@velora.test"), tdCCO));
+        campaign.Cerrar();
+        QVERIFY(!campaign.Find(QStringLiteral("eva@velora.test"), tdCCO));
+    }
+
     void outcomeIsWrittenByOnePost()
     {
         Fixture::Entorno e;

@@ -199,6 +199,31 @@ void TestDbDataSet::locateRowId()
     QCOMPARE(ds.text(QStringLiteral("Nombre")), QStringLiteral("Soporte"));
     QVERIFY(!ds.locateRowId(99));
     QCOMPARE(ds.rowId(), 3);
+
+    // The rowid look-up follows every change of the rows.
+    ds.setFilter([](const Db::Record &row) { return row.boolean(QStringLiteral("Activa")); });
+    QVERIFY(!ds.locateRowId(2)); // hidden
+    QVERIFY(ds.locateRowId(1));
+    QCOMPARE(ds.recNo(), 0);
+    ds.remove();
+    QVERIFY(!ds.locateRowId(1));
+    QVERIFY(ds.locateRowId(3));
+    QCOMPARE(ds.recNo(), 0);
+    ds.clearFilter();
+    QVERIFY(ds.locateRowId(2));
+    QCOMPARE(ds.text(QStringLiteral("Nombre")), QStringLiteral("Compras"));
+    ds.append();
+    ds.setValue(QStringLiteral("Nombre"), QStringLiteral("Nueva"));
+    ds.post();
+    const qint64 nueva = ds.rowId();
+    ds.first();
+    QVERIFY(ds.locateRowId(nueva));
+    QCOMPARE(ds.text(QStringLiteral("Nombre")), QStringLiteral("Nueva"));
+    m_db->exec(QStringLiteral("insert into Cuentas(rowid, Nombre, Orden) values (50, 'Externa', 0)"));
+    QVERIFY(!ds.locateRowId(50));
+    ds.refresh();
+    QVERIFY(ds.locateRowId(50));
+    QCOMPARE(ds.text(QStringLiteral("Nombre")), QStringLiteral("Externa"));
 }
 
 void TestDbDataSet::filter()

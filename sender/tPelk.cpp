@@ -1,0 +1,514 @@
+#include "tPelk.h"
+
+#include "OsError.h"
+#include "dCampaigns.h"
+#include "dSMTP.h"
+#include "dWexo.h"
+#include "db/Values.h"
+#include "fMainWexo.h"
+#include "uCampaigns.h"
+#include "uConstructorCorreo.h"
+#include "uCuentaSmtp.h"
+#include "uCuentas.h"
+#include "uListaTexto.h"
+#include "uOpciones.h"
+#include "uVentanaEnvio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <QTime>
+
+#include <cerrno>
+#include <chrono>
+#include <exception>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Reloj = std::chrono::steady_clock; // a pause must not stretch or shrink with the wall clock
+
+// How often a pause looks at the pending count and refreshes its seconds.
+constexpr auto PasoPausa = 200ms;
+
+constexpr const char *FormatoHora = "hh:mm:ss";
+constexpr const char *FormatoEnviado = "ddd dd-MMM-yyyy HH:mm";
+
+QString mensajeDe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// Only a stored number 0 means "to send": null, text or any other status is skipped.
+bool esPorEnviar(const QVariant &status)
+{
+    switch (status.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return status.toLongLong() == csPorEnviar;
+    case QMetaType::Double:
+        return status.toDouble() == double(csPorEnviar);
+    default:
+        return false;
+    }
+}
+
+// A byte-order mark names the encoding; without one, UTF-8 when the bytes are valid UTF-8,
+// else Windows-1252 (files saved by older editors).
+QString leerTextoHtml(const QString &archivo)
+{
+    QFile file(archivo);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, archivo);
+    const QByteArray bytes = file.readAll();
+    if (const auto conBom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*conBom); // drops the mark
+        return decoder.decode(bytes);
+    }
+    return Db::Values::decodeText(bytes);
+}
+
+} // namespace
+
+struct TPelkEnvioThread::TOpcionesEnvio
+{
+    int correosBloque = 0;
+    int esperaCorreos = 0;
+    int totalCorreosDia = 0;
+    bool cambioAutomatico = false;
+    int cuentaPredeterminada = 0;
+    int correosCambiar = 0;
+};
+
+TPelkEnvioThread::TPelkEnvioThread(TdmWexo *dm, IVentanaEnvio *ventana, QObject *parent)
+    : QThread(parent)
+    , FDm(dm)
+    , FVentana(ventana)
+    , FdmSMTP(std::make_unique<TdmSMTP>())
+{
+}
+
+TPelkEnvioThread::~TPelkEnvioThread() = default;
+
+QString TPelkEnvioThread::Msg() const
+{
+    QMutexLocker candado(&FTextos);
+    return FMsg;
+}
+
+QString TPelkEnvioThread::CuentaActual() const
+{
+    QMutexLocker candado(&FTextos);
+    return FCuentaActual;
+}
+
+void TPelkEnvioThread::setMsg(const QString &texto)
+{
+    QMutexLocker candado(&FTextos);
+    FMsg = texto;
+}
+
+void TPelkEnvioThread::EnPrincipal(const std::function<void()> &accion)
+{
+    if (QThread::currentThread() == FDm->thread()) {
+        accion();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        FDm,
+        [&accion, &error] {
+            try {
+                accion();
+            } catch (...) {
+                error = std::current_exception(); // never into the event loop
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TPelkEnvioThread::Mensaje(const QString &texto, bool log)
+{
+    setMsg(texto);
+    EnPrincipal([&] {
+        if (log)
+            FVentana->ActualizarMensaje(texto);
+        else
+            FVentana->ActualizarMensajeNoLog(texto);
+    });
+}
+
+void TPelkEnvioThread::AgregarLog(const QString &linea)
+{
+    EnPrincipal([&] { FVentana->AgregarLog(linea); });
+}
+
+// The run
+
+void TPelkEnvioThread::run()
+{
+    QString error;
+    try {
+        ConstructorCorreo::TDatosEnvio datos;
+        const TOpcionesEnvio opciones = LeerOpciones(datos);
+        Ejecutar(opciones, datos);
+    } catch (const std::exception &e) {
+        error = mensajeDe(e);
+    }
+    Finalizar(error);
+    if (!error.isEmpty()) {
+        try {
+            AgregarLog(QStringLiteral("Error general: %1").arg(error));
+        } catch (const std::exception &) {
+            // Nothing is left to tell it to.
+        }
+    }
+}
+
+TPelkEnvioThread::TOpcionesEnvio TPelkEnvioThread::LeerOpciones(ConstructorCorreo::TDatosEnvio &datos)
+{
+    TOpcionesEnvio opciones;
+    // The main thread owns the options' cache; the main window does not reopen the database
+    // while a run is active, so they hold for the whole run.
+    EnPrincipal([&] {
+        opciones.correosBloque = FDm->CorreosBloque();
+        opciones.esperaCorreos = FDm->CorreosEspera();
+        opciones.totalCorreosDia = FDm->TotalCorreosDia();
+        opciones.cambioAutomatico = FDm->CambioAutomaticoCuenta();
+        opciones.cuentaPredeterminada = FDm->CuentaPredeterminada();
+        opciones.correosCambiar = FDm->CorreosCambiar();
+        datos.RespuestaMail = FDm->Opciones()->RespuestaMail();
+        datos.RespuestaLectura = FDm->Opciones()->RespuestaLectura();
+        datos.Empresa = FDm->Empresa();
+        datos.RutaCampaigns = FDm->RutaCampaigns();
+    });
+    return opciones;
+}
+
+void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorreo::TDatosEnvio &datos)
+{
+    if (!FCampaign)
+        throw ECampaignError(QStringLiteral("No hay campaña que enviar."));
+    TCampaign &campaign = *FCampaign;
+    FBody.clear();
+    FBodyText.clear();
+    FCuentaPredeterminadaUso = false;
+    IniciarEnvios();
+    setEnviados(FVentana->EnviadosCuenta(), opciones);
+    setErrores(0, opciones);
+    int i = 0; // mails sent by this run
+
+    // The plain text comes from the stored body, which a run does not change.
+    const QString textoPlano = campaign.Texto();
+    const TListaCorreos &recipients = campaign.Recipients();
+    for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
+        const QString &correo = destinatario.key();
+        if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status"))))
+            continue;
+        if (campaign.Status() != csEnviando)
+            campaign.setStatus(csEnviando);
+        if (FDetener)
+            break;
+        const TDatosCorreo &registro = destinatario.value();
+        Mensaje(QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto()), true);
+        if (i > opciones.correosBloque || FDm->CorreosDeHoy() > opciones.totalCorreosDia)
+            break;
+        EnPrincipal([this] { FVentana->IniciarTotales(); });
+        const bool conectado = FdmSMTP->Conectado() || ConectarSMTP(opciones);
+        MostrarCuenta(datos);
+
+        bool enviado = false;
+        QString mensajeError = FdmSMTP->MensajeError();
+        QString tipoError = FdmSMTP->TipoError();
+        if (conectado) {
+            FAdjuntos = false;
+            Mensaje(QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo()), false);
+            Mensaje(QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
+                        .arg(QTime::currentTime().toString(QString::fromLatin1(FormatoHora)), campaign.Asunto(),
+                             registro.Nombre(), registro.Apellido()),
+                    true);
+            if (FDetener)
+                break;
+            CargarCuerpo(textoPlano);
+            try {
+                enviado = EnviarCorreo(correo, datos);
+                mensajeError = FdmSMTP->MensajeError();
+                tipoError = FdmSMTP->TipoError();
+            } catch (const Mime::Error &e) {
+                // A header value this recipient's row cannot give: this mail fails, not the run.
+                const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(e);
+                AgregarLog(QStringLiteral("Error en el correo: %1").arg(fallo.MensajeError));
+                mensajeError = fallo.MensajeError;
+                tipoError = fallo.TipoError;
+            }
+        }
+        if (enviado) {
+            MarcarEnviado();
+            FDm->AumentarCorreoDia();
+            EnPrincipal([this] { FVentana->CorrectoMas(); });
+            setEnviados(FEnviados + 1, opciones);
+            ++i;
+        } else {
+            AgregarLog(QStringLiteral("Error al enviar: %1").arg(mensajeError));
+            MarcarError(mensajeError, tipoError);
+            EnPrincipal([this] { FVentana->ErrorMas(); });
+            setErrores(FErrores + 1, opciones);
+        }
+        EnPrincipal([this] { FVentana->IniciarTotales(); });
+        if (i < opciones.correosBloque)
+            Pausa(opciones.esperaCorreos);
+        if (FDetener || i >= opciones.correosBloque || FDm->CorreosDeHoy() >= opciones.totalCorreosDia)
+            break;
+    }
+
+    campaign.setStatus(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada);
+    campaign.setFechaEnviado(QDateTime::currentDateTime());
+    const int porEnviar = FVentana->PorEnviar();
+    const QString nombre = campaign.NombreCampaign();
+    EnPrincipal([&] {
+        const QString texto =
+            porEnviar == 0
+                ? QStringLiteral("La campaña %1 ha enviado todos los correos.").arg(nombre)
+                : QStringLiteral("A la campaña %1 le quedan %2 correos pendientes.").arg(nombre).arg(porEnviar);
+        FDm->MostrarNotificacion(TfrmMainWexo::TextoTitulo(), QStringLiteral("La campaña finalizo"), texto);
+    });
+    EnPrincipal([this] { FVentana->IniciarTotales(); });
+}
+
+// The end of every run, also one that an error cut short. Each step runs whatever the one
+// before it did, so the window always gets its hand-back and its end-of-run call; the first
+// error is kept for the "Error general" line.
+void TPelkEnvioThread::Finalizar(QString &error)
+{
+    const auto paso = [&error](const std::function<void()> &accion) {
+        try {
+            accion();
+        } catch (const std::exception &e) {
+            if (error.isEmpty())
+                error = mensajeDe(e);
+        }
+    };
+    FBody.clear();
+    FBodyText.clear();
+    paso([this] { FinalizarEnvios(); });
+    DetenerEnvio();
+    const QString fin = QStringLiteral("Finalizado, esperando siguiente campaña.");
+    setMsg(fin);
+    paso([this] { EnPrincipal([this] { FDm->ActualizarCampaigns(); }); });
+    paso([&] { EnPrincipal([&] { FVentana->ActualizarMensaje(fin); }); });
+    paso([this] { EnPrincipal([this] { FVentana->IniciarTotales(); }); });
+    paso([this] { EnPrincipal([this] { FVentana->Devolver(FIDCuentaActual, FEnviados); }); });
+    paso([this] { EnPrincipal([this] { FVentana->EnvioFinalizado(); }); });
+    // The window may have loaded another campaign in its end-of-run call: the lent one is
+    // not ours to touch any more.
+    FCampaign = nullptr;
+    paso([this] {
+        if (!FDetener && FVentana->PorEnviarCampaign() > 0)
+            EnPrincipal([this] { FVentana->IniciarTimer(); });
+    });
+}
+
+void TPelkEnvioThread::IniciarEnvios()
+{
+    const QString linea = QStringLiteral("Se inicio el envío %1.").arg(TdmWexo::TextoFecha(QDateTime::currentDateTime()));
+    EnPrincipal([&] {
+        FVentana->AgregarLog(linea);
+        if (FIDCuentaActual > 0)
+            FDm->Cuentas()->Locate(qint64(FIDCuentaActual));
+    });
+}
+
+void TPelkEnvioThread::FinalizarEnvios()
+{
+    const QString linea = QStringLiteral("Finalizó el envío %1.").arg(TdmWexo::TextoFecha(QDateTime::currentDateTime()));
+    EnPrincipal([&] {
+        FVentana->AgregarLog(linea);
+        FVentana->AgregarLog(QStringLiteral("***"));
+        FVentana->AgregarLog(QString());
+    });
+}
+
+void TPelkEnvioThread::DetenerEnvio()
+{
+    try {
+        FdmSMTP->Desconectar();
+    } catch (const std::exception &e) {
+        setMsg(mensajeDe(e));
+    }
+}
+
+// Accounts
+
+bool TPelkEnvioThread::ConectarSMTP(const TOpcionesEnvio &opciones)
+{
+    TCuentas &cuentas = *FDm->Cuentas();
+    if (opciones.cuentaPredeterminada > 0 && !FCuentaPredeterminadaUso) {
+        EnPrincipal([&] { cuentas.Locate(qint64(opciones.cuentaPredeterminada)); });
+        FCuentaPredeterminadaUso = true;
+    }
+    // From the current account on through the following ones; a move past the last one stays
+    // on it, so the last account is tried twice before the connection is given up.
+    for (;;) {
+        TCuenta cuenta;
+        EnPrincipal([&] { cuenta = cuentas.CuentaActual(); });
+        Mensaje(QStringLiteral("Conectando a %1 en %2").arg(cuenta.CorreoElectronico(), cuenta.Servidor()), true);
+        const bool conectado =
+            cuenta.UseTLS() != 0
+                ? FdmSMTP->Conectar(cuenta.Servidor(), cuenta.Puerto(), cuenta.Autenticacion(), cuenta.Usuario(),
+                                    cuenta.Clave(), cuenta.Encriptacion(), cuenta.UseTLS())
+                : FdmSMTP->Conectar(cuenta.Servidor(), cuenta.Puerto(), cuenta.Autenticacion(), cuenta.Usuario(),
+                                    cuenta.Clave());
+        if (conectado)
+            return true;
+        AgregarLog(QStringLiteral("Codigo: ") + FdmSMTP->TipoError() + QStringLiteral(", ") + FdmSMTP->MensajeError());
+        bool agotadas = false;
+        EnPrincipal([&] {
+            agotadas = cuentas.Eof();
+            if (!agotadas)
+                cuentas.Next();
+        });
+        if (agotadas)
+            return false;
+    }
+}
+
+void TPelkEnvioThread::CambiarCuenta()
+{
+    EnPrincipal([this] {
+        TCuentas &cuentas = *FDm->Cuentas();
+        if (cuentas.Eof()) {
+            cuentas.First();
+        } else {
+            cuentas.Next();
+            if (cuentas.Eof())
+                cuentas.First();
+        }
+        FIDCuentaActual = cuentas.ID();
+    });
+}
+
+// The account in use: its address goes into Enviado_Desde, its name and address into From.
+void TPelkEnvioThread::MostrarCuenta(ConstructorCorreo::TDatosEnvio &datos)
+{
+    EnPrincipal([&] {
+        const TCuentas &cuentas = *FDm->Cuentas();
+        datos.Nombre = cuentas.Nombre();
+        datos.CorreoElectronico = cuentas.CorreoElectronico();
+        {
+            QMutexLocker candado(&FTextos);
+            FCuentaActual = datos.CorreoElectronico;
+        }
+        FVentana->MostrarCuentaActual();
+    });
+}
+
+void TPelkEnvioThread::setEnviados(int valor, const TOpcionesEnvio &opciones)
+{
+    FEnviados = valor;
+    if (valor >= opciones.correosCambiar) {
+        FEnviados = 0;
+        if (opciones.cambioAutomatico) {
+            FdmSMTP->Desconectar();
+            CambiarCuenta();
+        }
+        EnPrincipal([this] {
+            const QString correo = FDm->Cuentas()->CorreoElectronico();
+            {
+                QMutexLocker candado(&FTextos);
+                FCuentaActual = correo;
+            }
+            FVentana->MostrarCuentaActual();
+        });
+    }
+    EnPrincipal([this] { FVentana->ActualizarCuentasCorreo(FEnviados); });
+}
+
+void TPelkEnvioThread::setErrores(int valor, const TOpcionesEnvio &opciones)
+{
+    FErrores = valor;
+    if (valor >= opciones.correosCambiar) {
+        FErrores = 0;
+        // The connection is this thread's: it is closed here, the account moves on the main thread.
+        FdmSMTP->Desconectar();
+        CambiarCuenta();
+        EnPrincipal([this] {
+            const QString correo = FDm->Cuentas()->CorreoElectronico();
+            {
+                QMutexLocker candado(&FTextos);
+                FCuentaActual = correo;
+            }
+            FVentana->MostrarCuentaActual();
+        });
+    }
+    EnPrincipal([this] { FVentana->ActualizarCuentasCorreo(FEnviados); });
+}
+
+// One mail
+
+void TPelkEnvioThread::CargarCuerpo(const QString &textoPlano)
+{
+    FBody.clear();
+    const QString archivo = FDm->RutaCampaigns() + FCampaign->UIDTexto() + QStringLiteral(".html");
+    if (QFileInfo::exists(archivo))
+        FBody = ListaTexto::Lineas(leerTextoHtml(archivo));
+    else
+        FBody = FCampaign->Body();
+    FBodyText = ListaTexto::Lineas(textoPlano);
+}
+
+bool TPelkEnvioThread::EnviarCorreo(const QString &correo, const ConstructorCorreo::TDatosEnvio &datos)
+{
+    const auto valores = ConstructorCorreo::ValoresPersonalizacion(*FCampaign);
+    FAdjuntos = ConstructorCorreo::ConstruirCorreo(FdmSMTP->msg(), *FCampaign, correo, valores, FBody, FBodyText, datos);
+    if (FdmSMTP->EnviarCorreo())
+        return true;
+    AgregarLog(QStringLiteral("Error en el correo: %1").arg(FdmSMTP->MensajeError()));
+    return false;
+}
+
+// Each outcome is one UPDATE in autocommit: it is on disk before the next recipient starts.
+void TPelkEnvioThread::MarcarEnviado()
+{
+    const QDateTime ahoraMismo = QDateTime::currentDateTime();
+    FCampaign->setCorreoValor(QStringLiteral("Error"), false);
+    FCampaign->setCorreoValor(QStringLiteral("Status"), int(csEnviados));
+    FCampaign->setCorreoValor(QStringLiteral("FechaEnvio"), ahoraMismo);
+    FCampaign->setCorreoValor(QStringLiteral("Mensaje"),
+                              QStringLiteral("Enviado el %1")
+                                  .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado))));
+    FCampaign->setCorreoValor(QStringLiteral("Enviado_Desde"), CuentaActual());
+    FCampaign->CorreoPost();
+}
+
+void TPelkEnvioThread::MarcarError(const QString &mensajeError, const QString &tipoError)
+{
+    FCampaign->setCorreoValor(QStringLiteral("Error"), true);
+    FCampaign->setCorreoValor(QStringLiteral("Status"), int(csError));
+    FCampaign->setCorreoValor(QStringLiteral("Mensaje"), mensajeError);
+    FCampaign->setCorreoValor(QStringLiteral("TipoError"), tipoError);
+    FCampaign->CorreoPost();
+}
+
+// The wait between two mails. The stop flag is not looked at here; the wait ends early when
+// the campaign has no To recipient left to send.
+void TPelkEnvioThread::Pausa(int segundos)
+{
+    const auto texto = [](qint64 s) { return QStringLiteral("Esperando %1 para el siguiente correo.").arg(s); };
+    const Reloj::time_point fin = Reloj::now() + std::chrono::seconds(segundos);
+    Mensaje(texto(segundos), true);
+    qint64 mostrados = segundos;
+    for (Reloj::time_point ahoraMismo = Reloj::now(); ahoraMismo < fin && FVentana->PorEnviarCampaign() > 0;
+         ahoraMismo = Reloj::now()) {
+        const qint64 restantes = std::chrono::duration_cast<std::chrono::seconds>(fin - ahoraMismo).count();
+        if (restantes != mostrados) {
+            Mensaje(texto(restantes), false);
+            mostrados = restantes;
+        }
+        const auto paso = std::min<Reloj::duration>(fin - ahoraMismo, PasoPausa);
+        QThread::msleep(std::chrono::ceil<std::chrono::milliseconds>(paso).count());
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class IVentanaEnvio;
+class TCampaign;
+class TdmSMTP;
+class TdmWexo;
+namespace ConstructorCorreo {
+struct TDatosEnvio;
+}
+
+// One run of the sender: sends the pending To recipients of the lent campaign, one block of
+// mails, through the accounts of the store, writing each outcome into the campaign file before
+// the next recipient starts. The window creates it, lends it the loaded campaign, starts it and
+// deletes it after finished(); the window's EnvioFinalizado is the last moment the run uses the
+// campaign.
+//
+// Every call into the window (except its three readers), into the campaign list, the
+// notifications and every move or read of the account store runs on the main thread while this
+// thread waits. The network work stays here.
+class TPelkEnvioThread : public QThread
+{
+    Q_OBJECT
+public:
+    TPelkEnvioThread(TdmWexo *dm, IVentanaEnvio *ventana, QObject *parent = nullptr);
+    // The run must be over (finished()).
+    ~TPelkEnvioThread() override;
+
+    // Borrowed for the run; never freed here.
+    TCampaign *Campaign() const { return FCampaign; }
+    void setCampaign(TCampaign *campaign) { FCampaign = campaign; }
+    // Set before the start: the account the run starts from. Afterwards the account chosen by
+    // the last switch.
+    qint64 IDCuentaActual() const { return FIDCuentaActual; }
+    void setIDCuentaActual(qint64 id) { FIDCuentaActual = id; }
+    // The stop request, written by the main thread; the run ends after the mail in hand.
+    bool Detener() const { return FDetener; }
+    void setDetener(bool detener) { FDetener = detener; }
+    // Mails sent, and failed, with the current account since the last switch.
+    int Enviados() const { return FEnviados; }
+    int Errores() const { return FErrores; }
+    // The last status text handed to the window.
+    QString Msg() const;
+    // The address of the account in use.
+    QString CuentaActual() const;
+    // The run's SMTP module: lets tests add their CA before the start.
+    TdmSMTP *dmSMTP() const { return FdmSMTP.get(); }
+
+protected:
+    void run() override;
+
+private:
+    // Pacing and limits of the run, read once on the main thread at its start.
+    struct TOpcionesEnvio;
+
+    void Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorreo::TDatosEnvio &datos);
+    void Finalizar(QString &error);
+    TOpcionesEnvio LeerOpciones(ConstructorCorreo::TDatosEnvio &datos);
+
+    void IniciarEnvios();
+    void FinalizarEnvios();
+    void DetenerEnvio();
+    bool ConectarSMTP(const TOpcionesEnvio &opciones);
+    void CambiarCuenta();
+    void MostrarCuenta(ConstructorCorreo::TDatosEnvio &datos);
+    bool EnviarCorreo(const QString &correo, const ConstructorCorreo::TDatosEnvio &datos);
+    void CargarCuerpo(const QString &textoPlano);
+    void MarcarEnviado();
+    void MarcarError(const QString &mensajeError, const QString &tipoError);
+    void Pausa(int segundos);
+    void setEnviados(int valor, const TOpcionesEnvio &opciones);
+    void setErrores(int valor, const TOpcionesEnvio &opciones);
+
+    void Mensaje(const QString &texto, bool log);
+    void AgregarLog(const QString &linea);
+    void setMsg(const QString &texto);
+    // Runs `accion` on the main thread while this one waits; an error thrown there is thrown
+    // here. Called on the main thread it just runs it.
+    void EnPrincipal(const std::function<void()> &accion);
+
+    TdmWexo *FDm;
+    IVentanaEnvio *FVentana;
+    std::unique_ptr<TdmSMTP> FdmSMTP;
+    TCampaign *FCampaign = nullptr;
+    std::atomic<bool> FDetener = false;
+    std::atomic<int> FEnviados = 0;
+    std::atomic<int> FErrores = 0;
+    std::atomic<qint64> FIDCuentaActual = 0;
+    bool FCuentaPredeterminadaUso = false;
+    bool FAdjuntos = false;
+    QStringList FBody;
+    QStringList FBodyText;
+    mutable QMutex FTextos; // FMsg and FCuentaActual are read by the window
+    QString FMsg;
+    QString FCuentaActual;
+};

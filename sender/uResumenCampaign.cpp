@@ -1,0 +1,31 @@
+#include "uResumenCampaign.h"
+
+#include "dCampaigns.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Values.h"
+
+TResumenCampaign TResumenCampaign::Leer(const QString &archivo)
+{
+    Db::Connection conexion;
+    conexion.open(archivo, Db::Connection::OpenMode::ExistingOnly);
+    TResumenCampaign resumen;
+    {
+        Db::Statement campaign(conexion, QStringLiteral("select Status, Fecha, Base from Campaigns order by rowid limit 1"));
+        if (!campaign.next())
+            throw ECampaignError(QStringLiteral("El archivo de campaña \"%1\" no tiene los datos de la campaña.").arg(archivo));
+        resumen.Status = TCampaignStatus(campaign.integer(0));
+        resumen.Fecha = Db::Values::toDateTime(campaign.value(1));
+        resumen.Base = campaign.text(2);
+    }
+    // One pass over the rows for the three counts; a row without a kind counts as To, as it loads.
+    Db::Statement cuentas(conexion, QStringLiteral("select count(*), count(case when Status = ? then 1 end), "
+                                                   "count(case when Status = ? and ifnull(Tipo_Mail, 0) = ? then 1 end) "
+                                                   "from Correos"));
+    cuentas.bind(1, int(csEnviados)).bind(2, int(csPorEnviar)).bind(3, int(tdPara));
+    cuentas.next();
+    resumen.Total = int(cuentas.integer(0));
+    resumen.Enviados = int(cuentas.integer(1));
+    resumen.ParaSinEnviar = int(cuentas.integer(2));
+    return resumen;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QListView>
+#include <QString>
+#include <QStyledItemDelegate>
+
+// Paints each row of a table model as a card: chosen columns, one per line, the first one
+// possibly in a larger font, the others with an optional grey caption. Texts that do not fit
+// end in an ellipsis and show whole as a tooltip.
+class TTarjetaDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    struct Fila
+    {
+        int columna = 0;
+        QString titulo; // empty: no caption
+        bool grande = false;
+    };
+
+    static constexpr int Margen = 6; // around each card, inside the view
+
+    explicit TTarjetaDelegate(QList<Fila> filas, QObject *parent = nullptr);
+
+    void setFuenteGrande(const QFont &fuente) { FFuenteGrande = fuente; }
+    void setColorFilaPar(const QColor &color) { FColorFilaPar = color; }
+    void setColorSeleccion(const QColor &color) { FColorSeleccion = color; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    struct Linea
+    {
+        QRect titulo;
+        QRect valor;
+        QRect fondo;
+    };
+
+    QList<Linea> Lineas(const QStyleOptionViewItem &option) const;
+    QFont Fuente(const QStyleOptionViewItem &option, const Fila &fila) const;
+    int AltoFila(const QStyleOptionViewItem &option, const Fila &fila) const;
+    int AnchoTitulos(const QStyleOptionViewItem &option) const;
+    static QString Texto(const QModelIndex &index, const Fila &fila);
+
+    QList<Fila> FFilas;
+    QFont FFuenteGrande;
+    QColor FColorFilaPar = QColor(0xED, 0xF9, 0xF7);
+    QColor FColorSeleccion = QColor(0x16, 0xA0, 0x85);
+};
+
+// A list of cards, one column as wide as the view, with a text in place of the cards when
+// there are none.
+class TVistaTarjetas : public QListView
+{
+    Q_OBJECT
+public:
+    explicit TVistaTarjetas(QWidget *parent = nullptr);
+
+    QString TextoVacio() const { return FTextoVacio; }
+    void setTextoVacio(const QString &texto);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString FTextoVacio;
+};

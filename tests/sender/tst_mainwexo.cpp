@@ -1,0 +1,348 @@
+// The sender's main window: the countdown, the counters and their texts, the campaign cards,
+// what Enviar refuses, the application's error handler and the window's own behaviour.
+#include "EscenarioVentana.h"
+
+#include "uAplicacionWexo.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+Fixture::Datos datos(const QList<int> &destinatarios, bool conCuenta = true, int limiteDia = 500)
+{
+    Fixture::Datos d;
+    if (conCuenta)
+        d.cuentas << cuentaVentas(QStringLiteral("127.0.0.1"), 9); // no test here reaches a run
+    const QStringList nombres = {QStringLiteral("Primavera"), QStringLiteral("Verano"), QStringLiteral("Otoño")};
+    for (int i = 0; i < destinatarios.size(); ++i)
+        d.campaigns << Fixture::Campaign{nombres.at(i), destinatarios.at(i)};
+    d.opciones = {{QStringLiteral("Minutos_PorEnviar"), 3}, {QStringLiteral("Total_Correos_Dia"), limiteDia}};
+    return d;
+}
+
+QColor colorDe(const QWidget *control)
+{
+    return control->palette().color(QPalette::WindowText);
+}
+
+// Throws from its event handler, as a faulty handler would.
+class Lanzador : public QObject
+{
+public:
+    explicit Lanzador(bool memoria) : FMemoria(memoria) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        if (FMemoria)
+            throw std::bad_alloc();
+        throw std::runtime_error("falla de prueba");
+    }
+
+private:
+    bool FMemoria;
+};
+
+} // namespace
+
+class TestMainWexo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // No notification service: notifications show as (recorded) message boxes.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    void cuentaRegresiva_data()
+    {
+        QTest::addColumn<int>("limiteDia");
+        QTest::addColumn<QStringList>("pasos");
+        QTest::addColumn<int>("segundos");
+        QTest::addColumn<QString>("panel3");
+        QTest::addColumn<bool>("libre"); // Enviar, accounts combo and cards usable
+        QTest::addColumn<bool>("detener");
+        QTest::addColumn<bool>("reloj");
+
+        const QString detenido = QStringLiteral("Envío detenido");
+        QTest::newRow("al inicio") << 500 << QStringList{} << 0 << "Detenido por ahora" << true << false << false;
+        QTest::newRow("Enviar") << 500 << QStringList{"enviar"} << 3 << "Faltan 3 segundos" << false << true << true;
+        QTest::newRow("un tic") << 500 << QStringList{"enviar", "tic"} << 2 << "Faltan 2 segundos" << false << true
+                                << true;
+        QTest::newRow("doble clic en la cuenta")
+            << 500 << QStringList{"enviar", "panel3"} << 1 << "Faltan 1 segundos" << false << true << true;
+        QTest::newRow("doble clic detenido") << 500 << QStringList{"panel3"} << 0 << "Detenido por ahora" << true
+                                             << false << false;
+        QTest::newRow("Detener en la cuenta")
+            << 500 << QStringList{"enviar", "tic", "detener"} << -1 << detenido << true << false << false;
+        QTest::newRow("doble clic tras Detener")
+            << 500 << QStringList{"enviar", "detener", "panel3"} << -1 << detenido << true << false << false;
+        // At the daily limit the countdown ends in the sending state without a run.
+        QTest::newRow("límite del día")
+            << 0 << QStringList{"enviar", "panel3", "tic"} << 0 << "Enviando" << false << true << false;
+        QTest::newRow("doble clic enviando")
+            << 0 << QStringList{"enviar", "panel3", "tic", "panel3"} << 0 << "Enviando" << false << true << false;
+        QTest::newRow("Detener enviando")
+            << 0 << QStringList{"enviar", "panel3", "tic", "detener"} << -1 << detenido << true << false << false;
+    }
+
+    void cuentaRegresiva()
+    {
+        QFETCH(int, limiteDia);
+        QFETCH(QStringList, pasos);
+        EscenarioVentana e(datos({2}, true, limiteDia));
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+
+        for (const QString &paso : std::as_const(pasos)) {
+            if (paso == QLatin1String("enviar")) {
+                e.hijo<QPushButton>("btnEnviar")->click();
+            } else if (paso == QLatin1String("tic")) {
+                const int antes = w.Segundos();
+                QVERIFY(antes > 0);
+                QTRY_COMPARE(w.Segundos(), antes - 1); // the real one-second timer
+            } else if (paso == QLatin1String("panel3")) {
+                QTest::mouseDClick(e.panel(3), Qt::LeftButton);
+            } else {
+                e.hijo<QPushButton>("btnDetener")->click();
+            }
+        }
+
+        QTEST(w.Segundos(), "segundos");
+        QTEST(e.panel(3)->Texto(), "panel3");
+        QFETCH(bool, libre);
+        QCOMPARE(e.activo("btnEnviar"), libre);
+        QCOMPARE(e.activo("grdCampaigns"), libre);
+        if (pasos.contains(QStringLiteral("enviar")))
+            QCOMPARE(e.activo("lcbCuentas"), libre);
+        QTEST(e.activo("btnDetener"), "detener");
+        QTEST(e.hijo<QTimer>("timWEXO")->isActive(), "reloj");
+        QVERIFY(!w.EnvioActivo());
+        const bool enLimite = limiteDia == 0 && pasos.contains(QStringLiteral("tic"));
+        QCOMPARE(e.avisos().contains(QStringLiteral("Has enviado el maximo de correos del día")), enLimite);
+    }
+
+    void contadores_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("deHoy");
+        QTest::addColumn<int>("limite");
+        QTest::addColumn<QString>("enviados");
+        QTest::addColumn<QString>("errores");
+        QTest::addColumn<QString>("dia");
+        QTest::addColumn<QColor>("colorDia");
+
+        const QColor negro(Qt::black);
+        const QColor rojo(0xFF, 0, 0);
+        QTest::newRow("ninguno") << 0 << 0 << 500 << "Ningún correo se ha enviado" << "No hay errores"
+                                 << "No se ha enviado ningún correo en todo el día" << negro;
+        QTest::newRow("uno") << 1 << 1 << 500 << "Enviado 1 correo" << "Hay 1 error en el envío"
+                             << "Se han enviado en el día 1 correos" << negro;
+        QTest::newRow("varios") << 7 << 7 << 500 << "Enviado 7 correos" << "Hay 7 errores en el envío"
+                                << "Se han enviado en el día 7 correos" << negro;
+        QTest::newRow("límite alcanzado") << 2 << 3 << 3 << "Enviado 2 correos" << "Hay 2 errores en el envío"
+                                          << "Ya se completó el total de correos por día (3 correos)." << rojo;
+        QTest::newRow("límite 0") << 0 << 0 << 0 << "Ningún correo se ha enviado" << "No hay errores"
+                                  << "Ya se completó el total de correos por día (0 correos)." << rojo;
+    }
+
+    void contadores()
+    {
+        QFETCH(int, n);
+        QFETCH(int, deHoy);
+        QFETCH(int, limite);
+        EscenarioVentana e(datos({1}, true, limite));
+        e.dm.AbrirBase(QStringLiteral("Pruebas.sdb"));
+        for (int i = 0; i < deHoy; ++i)
+            e.dm.AumentarCorreoDia();
+
+        e.ventana->setCorrectos(n);
+        e.ventana->setError(n);
+
+        QTEST(e.panel(1)->Texto(), "enviados");
+        QTEST(e.texto("lblEnviados"), "enviados");
+        QCOMPARE(e.panel(1)->Color(), n > 0 ? QColor(0x00, 0x80, 0x00) : QColor(Qt::black));
+        QTEST(e.panel(2)->Texto(), "errores");
+        QTEST(e.texto("lblErrores"), "errores");
+        QCOMPARE(e.panel(2)->Color(), n > 0 ? QColor(0xFF, 0x00, 0x00) : QColor(Qt::black));
+        QCOMPARE(e.activo("btnVerErrores"), n > 0);
+        QTEST(e.texto("lblCorreosDia"), "dia");
+        QTEST(colorDe(e.hijo<QLabel>("lblCorreosDia")), "colorDia");
+    }
+
+    void tarjetasYPendientes_data()
+    {
+        QTest::addColumn<QList<int>>("destinatarios");
+        QTest::addColumn<QString>("campaign");
+        QTest::addColumn<QString>("pendientes");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("total");
+
+        QTest::newRow("sin campañas") << QList<int>{} << "Campaña" << "Seleccione una campaña"
+                                      << "Seleccione una campaña" << "No se tienen correos por enviar";
+        QTest::newRow("una, un correo") << QList<int>{1} << "Primavera" << "1 correo por enviar en la campaña"
+                                        << "Base Pruebas.sdb" << "Se tienen 1 correos por enviar";
+        QTest::newRow("dos") << QList<int>{3, 2} << "Primavera" << "3 correos pendientes en la campaña"
+                             << "Base Pruebas.sdb" << "Se tienen 5 correos por enviar";
+    }
+
+    void tarjetasYPendientes()
+    {
+        QFETCH(QList<int>, destinatarios);
+        EscenarioVentana e(datos(destinatarios));
+        e.fechasEnOrden();
+        e.ventana->show();
+
+        const auto *tarjetas = e.hijo<QAbstractItemView>("grdCampaigns");
+        QCOMPARE(tarjetas->model()->rowCount(), destinatarios.size());
+        QTEST(e.texto("lblCampaigns"), "campaign");
+        QTEST(e.texto("lblTotalCorreoCampaign"), "pendientes");
+        QTEST(e.texto("lblBase"), "base");
+        QTEST(e.texto("lblTotalCorreos"), "total");
+        if (destinatarios.isEmpty()) {
+            QVERIFY(!e.ventana->Campaign());
+            return;
+        }
+        QCOMPARE(tarjetas->currentIndex().row(), 0);
+        QCOMPARE(e.ventana->PorEnviar(), destinatarios.first());
+        if (destinatarios.size() > 1) {
+            // Focusing another card loads its campaign.
+            const QModelIndex segunda = tarjetas->model()->index(1, TdmWexo::colNombre);
+            e.hijo<QAbstractItemView>("grdCampaigns")->setCurrentIndex(segunda);
+            QCOMPARE(e.texto("lblCampaigns"), QStringLiteral("Verano"));
+            QCOMPARE(e.texto("lblTotalCorreoCampaign"), QStringLiteral("2 correos pendientes en la campaña"));
+            QCOMPARE(e.ventana->Campaign()->NombreCampaign(), QStringLiteral("Verano"));
+        }
+    }
+
+    void enviarSinCuentasOCampaigns_data()
+    {
+        QTest::addColumn<bool>("conCuenta");
+        QTest::addColumn<QList<int>>("destinatarios");
+        QTest::addColumn<bool>("baseAbierta");
+        QTest::addColumn<QString>("aviso");
+
+        QTest::newRow("sin cuentas") << false << QList<int>{2} << false
+                                     << "No hay cuentas dadas de alta en Velora Mailing.";
+        // Both missing: the accounts come first.
+        QTest::newRow("sin nada") << false << QList<int>{} << true << "No hay cuentas dadas de alta en Velora Mailing.";
+        QTest::newRow("sin campañas") << true << QList<int>{} << true << "No hay campañas por enviar.";
+    }
+
+    void enviarSinCuentasOCampaigns()
+    {
+        QFETCH(bool, conCuenta);
+        QFETCH(QList<int>, destinatarios);
+        QFETCH(QString, aviso);
+        EscenarioVentana e(datos(destinatarios, conCuenta));
+        QFETCH(bool, baseAbierta);
+        if (baseAbierta)
+            e.dm.AbrirBase(QStringLiteral("Pruebas.sdb"));
+        e.ventana->show();
+
+        e.hijo<QPushButton>("btnEnviar")->click();
+
+        QCOMPARE(e.ventana->Log().Lineas(), QStringList{aviso});
+        QCOMPARE(e.avisos(), QStringList{aviso});
+        QCOMPARE(e.panel(3)->Texto(), QStringLiteral("Detenido por ahora"));
+        QVERIFY(e.activo("btnEnviar"));
+    }
+
+    void erroresDeLosManejadores_data()
+    {
+        QTest::addColumn<bool>("memoria");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QStringList>("avisos");
+
+        QTest::newRow("error") << false << "Error no controlado: falla de prueba" << QStringList{};
+        QTest::newRow("sin memoria")
+            << true << "Error no controlado: std::bad_alloc"
+            << QStringList{"No hay memoria para continuar. Cierra y Abre WEXO para intentar liberar recursos."};
+    }
+
+    void erroresDeLosManejadores()
+    {
+        QFETCH(bool, memoria);
+        EscenarioVentana e(datos({1}));
+        auto &app = static_cast<TAplicacionWexo &>(*qApp);
+        app.setManejadorExcepciones([&e](const std::exception &error) { e.ventana->apeZARNException(error); });
+
+        Lanzador lanzador(memoria);
+        QCoreApplication::postEvent(&lanzador, new QEvent(QEvent::User));
+        QCoreApplication::sendPostedEvents(&lanzador);
+        app.setManejadorExcepciones({});
+
+        QTEST(e.ventana->Log().Lineas().value(0), "linea");
+        QTEST(e.avisos(), "avisos"); // the error itself shows no box
+        QVERIFY(e.activo("btnVerErrores"));
+    }
+
+    void erroresAlCargarYAlEnviar()
+    {
+        EscenarioVentana e(datos({2}));
+        Fixtures::writeFile(e.dm.RutaCampaigns() + QStringLiteral("Rota.cam"), "esto no es una campaña");
+        e.ventana->show();
+
+        // The unreadable file is reported and left out; the good one is listed and loaded.
+        QCOMPARE(e.hijo<QAbstractItemView>("grdCampaigns")->model()->rowCount(), 1);
+        QCOMPARE(e.ventana->Log().Count(), 1);
+        QVERIFY(e.ventana->Log().Lineas().first().startsWith(QStringLiteral("Error no controlado: ")));
+        QCOMPARE(e.texto("lblCampaigns"), QStringLiteral("Primavera"));
+
+        // A campaign whose main database is gone: Enviar reports it and nothing starts.
+        Fixture::ejecutar(e.resultado.campaigns.first().archivo,
+                          QStringLiteral("update Campaigns set Base = 'Desaparecida.sdb'"));
+        e.ventana->FormShow();
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QCOMPARE(e.ventana->Log().Count(), 3);
+        QVERIFY(e.ventana->Log().Lineas().last().startsWith(QStringLiteral("Error no controlado: ")));
+        QCOMPARE(e.ventana->Segundos(), 0);
+        QVERIFY(e.activo("btnEnviar"));
+        QCOMPARE(e.cajas.count(), 0);
+    }
+
+    void ventanaDeBandeja()
+    {
+        EscenarioVentana e(datos({1}));
+        TfrmMainWexo &w = *e.ventana;
+
+        // Bottom right of the work area, 10 pixels from its edges.
+        const QRect area = w.screen()->availableGeometry();
+        QCOMPARE(w.frameGeometry().bottomRight(), area.bottomRight() - QPoint(10, 10));
+
+        w.show();
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.close()); // closing hides
+        QVERIFY(!w.isVisible());
+        QVERIFY(e.hijo<QObject>("tryVOSK"));
+
+        // Fading out on deactivation: from 255 in steps of 10, down to 95 (16 steps), then
+        // opaque again on activation.
+        for (int i = 0; i < 17; ++i)
+            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support setting window opacity");
+        w.apeZARNDeactivate();
+        QTRY_COMPARE(w.Alfa(), 95);
+        QCOMPARE(qRound(w.windowOpacity() * 255), 95);
+        w.apeZARNActivate();
+        QCOMPARE(w.Alfa(), 255);
+        QCOMPARE(w.windowOpacity(), 1.0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TAplicacionWexo app(argc, argv);
+    TestMainWexo test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwexo.moc"
