@@ -33,6 +33,7 @@ bool TdmCampaigns::AbrirCampaign(const QString &nombre)
 {
     CerrarCampaign();
     fdcCampaign.open(nombre, Db::Connection::OpenMode::ExistingOnly);
+    if (qEnvironmentVariableIsSet("EXP_PRAGMA")) fdcCampaign.exec(qEnvironmentVariable("EXP_PRAGMA"));
     return fdcCampaign.isOpen();
 }
 

@@ -21,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -508,28 +507,15 @@ void TfrmMainWexo::DetenerYEsperarHilos()
 {
     FSaliendo = true; // no countdown and no new run from here on
     timWEXO->stop();
-    FHilos.removeAll(nullptr);
     if (FHilos.isEmpty())
         return;
-    // The threads still make synchronous calls into this thread until they end: keep
-    // serving them, so the mail in hand and its outcome are not lost.
-    QEventLoop espera;
-    const auto vivos = [this] {
-        return std::any_of(FHilos.cbegin(), FHilos.cend(), [](const auto &hilo) { return hilo && !hilo->isFinished(); });
-    };
-    for (const auto &hilo : std::as_const(FHilos)) {
+    // The threads make synchronous calls into this thread until they end: keep serving them,
+    // so the mail in hand and its outcome are not lost.
+    for (TPelkEnvioThread *hilo : std::as_const(FHilos))
         hilo->setDetener(true);
-        connect(hilo.data(), &QThread::finished, &espera, [&] {
-            if (!vivos())
-                espera.quit();
-        });
-    }
-    if (vivos())
-        espera.exec();
-    for (const auto &hilo : std::as_const(FHilos)) {
-        if (hilo)
-            hilo->wait();
-    }
+    QEventLoop espera;
+    connect(this, &TfrmMainWexo::HilosTerminados, &espera, &QEventLoop::quit);
+    espera.exec();
 }
 
 void TfrmMainWexo::apeZARNActivate()
@@ -590,25 +576,13 @@ void TfrmMainWexo::btnVerErroresClick()
 
 void TfrmMainWexo::mnGuardarInformeClick()
 {
-    QFileDialog svdInforme(this, QStringLiteral("Guardar informe"), FDm.RutaDocumentos(),
-                           QStringLiteral("Archivo de texto (*.txt)"));
-    svdInforme.setObjectName(QStringLiteral("svdInforme"));
-    svdInforme.setAcceptMode(QFileDialog::AcceptSave);
-    svdInforme.setFileMode(QFileDialog::AnyFile);
-    svdInforme.setDefaultSuffix(QStringLiteral("txt"));
-    if (svdInforme.exec() == QDialog::Accepted && !svdInforme.selectedFiles().isEmpty())
-        GuardarInforme(svdInforme.selectedFiles().constFirst());
+    if (const QString archivo = TfrmInformeEnvio::ElegirArchivoInforme(this, FDm.RutaDocumentos()); !archivo.isEmpty())
+        GuardarInforme(archivo);
 }
 
 bool TfrmMainWexo::GuardarInforme(const QString &archivo)
 {
-    try {
-        FLog->Guardar(archivo);
-        return true;
-    } catch (const std::exception &e) {
-        FDm.msg()->ShowExcepcion(e, QStringLiteral("No se pudo guardar el informe en \"%1\".").arg(archivo));
-        return false;
-    }
+    return TfrmInformeEnvio::EscribirInforme(FLog->Lineas(), archivo, *FDm.msg());
 }
 
 void TfrmMainWexo::apeZARNException(const std::exception &e)
@@ -843,13 +817,25 @@ void TfrmMainWexo::EnviarCorreos()
     }
     auto *hilo = new TPelkEnvioThread(&FDm, this, this);
     EnvioThread = hilo;
-    FHilos.removeAll(nullptr);
     FHilos << hilo;
-    connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
+    connect(hilo, &QThread::finished, this, [this, hilo] { HiloTerminado(hilo); });
     hilo->setCampaign(FCampaign.get());
     hilo->setIDCuentaActual(IDCuenta());
     QCoreApplication::processEvents();
     hilo->start();
+}
+
+void TfrmMainWexo::HiloTerminado(TPelkEnvioThread *hilo)
+{
+    FHilos.removeOne(hilo);
+    hilo->deleteLater();
+    // A run that ended without its end-of-run call must not leave the window waiting for it.
+    if (EnvioThread == hilo) {
+        EnvioThread.clear();
+        Proteger([this] { setSegundos(-1); });
+    }
+    if (FHilos.isEmpty())
+        emit HilosTerminados();
 }
 
 void TfrmMainWexo::EnvioFinalizado()

@@ -115,6 +115,10 @@ public:
     // Writes the report to a file; a failure is shown to the user. True when written.
     bool GuardarInforme(const QString &archivo);
 
+signals:
+    // The last running thread has finished.
+    void HilosTerminados();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -136,6 +140,7 @@ private:
     void PasoDesvanecer();
     void PintarAhora(QWidget *control);
     void DetenerYEsperarHilos();
+    void HiloTerminado(TPelkEnvioThread *hilo);
     qint64 ValorCuenta() const;
     void setValorCuenta(qint64 id);
     template <typename Accion>
@@ -157,7 +162,7 @@ private:
     bool FEnfocando = false;
     quint8 FAlfa = 255;
     QPointer<TPelkEnvioThread> EnvioThread;
-    QList<QPointer<TPelkEnvioThread>> FHilos; // threads not yet finished, the last run's included
+    QList<TPelkEnvioThread *> FHilos; // runs whose thread has not yet finished
     QPointer<TfrmInformeEnvio> frmInformeEnvio;
 
     TVistaTarjetas *grdCampaigns;

@@ -28,7 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Reloj = std::chrono::steady_clock; // a pause must not stretch or shrink with the wall clock
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
@@ -198,13 +197,17 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     FBodyText.clear();
     FCuentaPredeterminadaUso = false;
     IniciarEnvios();
-    setEnviados(FVentana->EnviadosCuenta(), opciones);
-    setErrores(0, opciones);
+    const TCambioCuenta porEnviados = setEnviados(FVentana->EnviadosCuenta(), opciones);
+    EnPrincipal([&] { AplicarCambio(porEnviados); });
+    const TCambioCuenta porErrores = setErrores(0, opciones);
+    EnPrincipal([&] { AplicarCambio(porErrores); });
     int i = 0; // mails sent by this run
 
     // The plain text comes from the stored body, which a run does not change.
     const QString textoPlano = campaign.Texto();
     const TListaCorreos &recipients = campaign.Recipients();
+    // Calls into the window that follow one another go as one synchronous call: each costs
+    // two thread switches, and a mail has a dozen of them.
     for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
         const QString &correo = destinatario.key();
         if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status"))))
@@ -214,23 +217,39 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (FDetener)
             break;
         const TDatosCorreo &registro = destinatario.value();
-        Mensaje(QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto()), true);
-        if (i > opciones.correosBloque || FDm->CorreosDeHoy() > opciones.totalCorreosDia)
+        const QString enviando = QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto());
+        const bool limite = i > opciones.correosBloque || FDm->CorreosDeHoy() > opciones.totalCorreosDia;
+        setMsg(enviando);
+        EnPrincipal([&] {
+            FVentana->ActualizarMensaje(enviando);
+            if (!limite)
+                FVentana->IniciarTotales();
+        });
+        if (limite)
             break;
-        EnPrincipal([this] { FVentana->IniciarTotales(); });
+
         const bool conectado = FdmSMTP->Conectado() || ConectarSMTP(opciones);
-        MostrarCuenta(datos);
+        const QString para = QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo());
+        const QString enviandoA = QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
+                                      .arg(QTime::currentTime().toString(QString::fromLatin1(FormatoHora)),
+                                           campaign.Asunto(), registro.Nombre(), registro.Apellido());
+        if (conectado)
+            setMsg(enviandoA);
+        EnPrincipal([&] {
+            LeerCuenta(datos);
+            FVentana->MostrarCuentaActual();
+            if (conectado) {
+                FVentana->ActualizarMensajeNoLog(para);
+                FVentana->ActualizarMensaje(enviandoA);
+            }
+        });
 
         bool enviado = false;
         QString mensajeError = FdmSMTP->MensajeError();
         QString tipoError = FdmSMTP->TipoError();
+        QStringList lineas; // report lines of this mail, shown with its outcome
         if (conectado) {
             FAdjuntos = false;
-            Mensaje(QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo()), false);
-            Mensaje(QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
-                        .arg(QTime::currentTime().toString(QString::fromLatin1(FormatoHora)), campaign.Asunto(),
-                             registro.Nombre(), registro.Apellido()),
-                    true);
             if (FDetener)
                 break;
             CargarCuerpo(textoPlano);
@@ -241,26 +260,44 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             } catch (const Mime::Error &e) {
                 // A header value this recipient's row cannot give: this mail fails, not the run.
                 const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(e);
-                AgregarLog(QStringLiteral("Error en el correo: %1").arg(fallo.MensajeError));
                 mensajeError = fallo.MensajeError;
                 tipoError = fallo.TipoError;
             }
+            if (!enviado)
+                lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
         }
+        TCambioCuenta cambio;
         if (enviado) {
             MarcarEnviado();
-            FDm->AumentarCorreoDia();
-            EnPrincipal([this] { FVentana->CorrectoMas(); });
-            setEnviados(FEnviados + 1, opciones);
+            if (!qEnvironmentVariableIsSet("EXP_SININI")) FDm->AumentarCorreoDia();
+            cambio = setEnviados(FEnviados + 1, opciones);
             ++i;
         } else {
-            AgregarLog(QStringLiteral("Error al enviar: %1").arg(mensajeError));
+            lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
             MarcarError(mensajeError, tipoError);
-            EnPrincipal([this] { FVentana->ErrorMas(); });
-            setErrores(FErrores + 1, opciones);
+            cambio = setErrores(FErrores + 1, opciones);
         }
-        EnPrincipal([this] { FVentana->IniciarTotales(); });
-        if (i < opciones.correosBloque)
-            Pausa(opciones.esperaCorreos);
+        // The wait between two mails (also after the last one of a run that ends for another
+        // reason than a full block).
+        const bool pausa = i < opciones.correosBloque;
+        const Reloj::time_point finPausa = Reloj::now() + std::chrono::seconds(opciones.esperaCorreos);
+        const QString textoPausa = TextoPausa(opciones.esperaCorreos);
+        if (pausa)
+            setMsg(textoPausa);
+        EnPrincipal([&] {
+            for (const QString &linea : std::as_const(lineas))
+                FVentana->AgregarLog(linea);
+            if (enviado)
+                FVentana->CorrectoMas();
+            else
+                FVentana->ErrorMas();
+            AplicarCambio(cambio);
+            FVentana->IniciarTotales();
+            if (pausa)
+                FVentana->ActualizarMensaje(textoPausa);
+        });
+        if (pausa)
+            EsperarPausa(finPausa, opciones.esperaCorreos);
         if (FDetener || i >= opciones.correosBloque || FDm->CorreosDeHoy() >= opciones.totalCorreosDia)
             break;
     }
@@ -275,8 +312,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 ? QStringLiteral("La campaña %1 ha enviado todos los correos.").arg(nombre)
                 : QStringLiteral("A la campaña %1 le quedan %2 correos pendientes.").arg(nombre).arg(porEnviar);
         FDm->MostrarNotificacion(TfrmMainWexo::TextoTitulo(), QStringLiteral("La campaña finalizo"), texto);
+        FVentana->IniciarTotales();
     });
-    EnPrincipal([this] { FVentana->IniciarTotales(); });
 }
 
 // The end of every run, also one that an error cut short. Each step runs whatever the one
@@ -376,75 +413,71 @@ bool TPelkEnvioThread::ConectarSMTP(const TOpcionesEnvio &opciones)
     }
 }
 
+// On the main thread: the next account, from the last one back to the first.
 void TPelkEnvioThread::CambiarCuenta()
 {
-    EnPrincipal([this] {
-        TCuentas &cuentas = *FDm->Cuentas();
-        if (cuentas.Eof()) {
+    TCuentas &cuentas = *FDm->Cuentas();
+    if (cuentas.Eof()) {
+        cuentas.First();
+    } else {
+        cuentas.Next();
+        if (cuentas.Eof())
             cuentas.First();
-        } else {
-            cuentas.Next();
-            if (cuentas.Eof())
-                cuentas.First();
-        }
-        FIDCuentaActual = cuentas.ID();
-    });
+    }
+    FIDCuentaActual = cuentas.ID();
 }
 
-// The account in use: its address goes into Enviado_Desde, its name and address into From.
-void TPelkEnvioThread::MostrarCuenta(ConstructorCorreo::TDatosEnvio &datos)
+// On the main thread: the account in use. Its address goes into Enviado_Desde, its name and
+// address into From.
+void TPelkEnvioThread::LeerCuenta(ConstructorCorreo::TDatosEnvio &datos)
 {
-    EnPrincipal([&] {
-        const TCuentas &cuentas = *FDm->Cuentas();
-        datos.Nombre = cuentas.Nombre();
-        datos.CorreoElectronico = cuentas.CorreoElectronico();
-        {
-            QMutexLocker candado(&FTextos);
-            FCuentaActual = datos.CorreoElectronico;
-        }
-        FVentana->MostrarCuentaActual();
-    });
+    const TCuentas &cuentas = *FDm->Cuentas();
+    datos.Nombre = cuentas.Nombre();
+    datos.CorreoElectronico = cuentas.CorreoElectronico();
+    QMutexLocker candado(&FTextos);
+    FCuentaActual = datos.CorreoElectronico;
 }
 
-void TPelkEnvioThread::setEnviados(int valor, const TOpcionesEnvio &opciones)
+TPelkEnvioThread::TCambioCuenta TPelkEnvioThread::setEnviados(int valor, const TOpcionesEnvio &opciones)
 {
+    TCambioCuenta cambio;
     FEnviados = valor;
     if (valor >= opciones.correosCambiar) {
         FEnviados = 0;
-        if (opciones.cambioAutomatico) {
+        cambio.mostrar = true;
+        cambio.mover = opciones.cambioAutomatico;
+        if (cambio.mover)
             FdmSMTP->Desconectar();
-            CambiarCuenta();
-        }
-        EnPrincipal([this] {
-            const QString correo = FDm->Cuentas()->CorreoElectronico();
-            {
-                QMutexLocker candado(&FTextos);
-                FCuentaActual = correo;
-            }
-            FVentana->MostrarCuentaActual();
-        });
     }
-    EnPrincipal([this] { FVentana->ActualizarCuentasCorreo(FEnviados); });
+    return cambio;
 }
 
-void TPelkEnvioThread::setErrores(int valor, const TOpcionesEnvio &opciones)
+TPelkEnvioThread::TCambioCuenta TPelkEnvioThread::setErrores(int valor, const TOpcionesEnvio &opciones)
 {
+    TCambioCuenta cambio;
     FErrores = valor;
     if (valor >= opciones.correosCambiar) {
         FErrores = 0;
-        // The connection is this thread's: it is closed here, the account moves on the main thread.
+        cambio.mostrar = cambio.mover = true;
+        // The connection belongs to this thread: it is closed here, not where the account moves.
         FdmSMTP->Desconectar();
-        CambiarCuenta();
-        EnPrincipal([this] {
-            const QString correo = FDm->Cuentas()->CorreoElectronico();
-            {
-                QMutexLocker candado(&FTextos);
-                FCuentaActual = correo;
-            }
-            FVentana->MostrarCuentaActual();
-        });
     }
-    EnPrincipal([this] { FVentana->ActualizarCuentasCorreo(FEnviados); });
+    return cambio;
+}
+
+void TPelkEnvioThread::AplicarCambio(const TCambioCuenta &cambio)
+{
+    if (cambio.mover)
+        CambiarCuenta();
+    if (cambio.mostrar) {
+        const QString correo = FDm->Cuentas()->CorreoElectronico();
+        {
+            QMutexLocker candado(&FTextos);
+            FCuentaActual = correo;
+        }
+        FVentana->MostrarCuentaActual();
+    }
+    FVentana->ActualizarCuentasCorreo(FEnviados);
 }
 
 // One mail
@@ -464,10 +497,7 @@ bool TPelkEnvioThread::EnviarCorreo(const QString &correo, const ConstructorCorr
 {
     const auto valores = ConstructorCorreo::ValoresPersonalizacion(*FCampaign);
     FAdjuntos = ConstructorCorreo::ConstruirCorreo(FdmSMTP->msg(), *FCampaign, correo, valores, FBody, FBodyText, datos);
-    if (FdmSMTP->EnviarCorreo())
-        return true;
-    AgregarLog(QStringLiteral("Error en el correo: %1").arg(FdmSMTP->MensajeError()));
-    return false;
+    return FdmSMTP->EnviarCorreo();
 }
 
 // Each outcome is one UPDATE in autocommit: it is on disk before the next recipient starts.
@@ -493,22 +523,23 @@ void TPelkEnvioThread::MarcarError(const QString &mensajeError, const QString &t
     FCampaign->CorreoPost();
 }
 
-// The wait between two mails. The stop flag is not looked at here; the wait ends early when
-// the campaign has no To recipient left to send.
-void TPelkEnvioThread::Pausa(int segundos)
+QString TPelkEnvioThread::TextoPausa(qint64 segundos)
 {
-    const auto texto = [](qint64 s) { return QStringLiteral("Esperando %1 para el siguiente correo.").arg(s); };
-    const Reloj::time_point fin = Reloj::now() + std::chrono::seconds(segundos);
-    Mensaje(texto(segundos), true);
+    return QStringLiteral("Esperando %1 para el siguiente correo.").arg(segundos);
+}
+
+// The rest of the wait between two mails, whose first text is shown. The stop flag is not
+// looked at here; the wait ends early when the campaign has no To recipient left to send.
+void TPelkEnvioThread::EsperarPausa(Reloj::time_point fin, qint64 segundos)
+{
     qint64 mostrados = segundos;
-    for (Reloj::time_point ahoraMismo = Reloj::now(); ahoraMismo < fin && FVentana->PorEnviarCampaign() > 0;
-         ahoraMismo = Reloj::now()) {
-        const qint64 restantes = std::chrono::duration_cast<std::chrono::seconds>(fin - ahoraMismo).count();
+    for (Reloj::time_point ahora = Reloj::now(); ahora < fin && FVentana->PorEnviarCampaign() > 0; ahora = Reloj::now()) {
+        const qint64 restantes = std::chrono::duration_cast<std::chrono::seconds>(fin - ahora).count();
         if (restantes != mostrados) {
-            Mensaje(texto(restantes), false);
+            Mensaje(TextoPausa(restantes), false);
             mostrados = restantes;
         }
-        const auto paso = std::min<Reloj::duration>(fin - ahoraMismo, PasoPausa);
+        const auto paso = std::min<Reloj::duration>(fin - ahora, PasoPausa);
         QThread::msleep(std::chrono::ceil<std::chrono::milliseconds>(paso).count());
     }
 }

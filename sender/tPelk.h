@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,13 @@ protected:
 private:
     // Pacing and limits of the run, read once on the main thread at its start.
     struct TOpcionesEnvio;
+    // What a counter that reached Correos_Cambiar asks of the main thread.
+    struct TCambioCuenta
+    {
+        bool mover = false;   // to the next account
+        bool mostrar = false; // the account in use, to the window
+    };
+    using Reloj = std::chrono::steady_clock; // a pause must not stretch or shrink with the wall clock
 
     void Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorreo::TDatosEnvio &datos);
     void Finalizar(QString &error);
@@ -69,15 +77,21 @@ private:
     void FinalizarEnvios();
     void DetenerEnvio();
     bool ConectarSMTP(const TOpcionesEnvio &opciones);
+    // The counters' setters. A switch closes the connection here; the returned change is
+    // applied on the main thread by AplicarCambio, with the calls around it.
+    TCambioCuenta setEnviados(int valor, const TOpcionesEnvio &opciones);
+    TCambioCuenta setErrores(int valor, const TOpcionesEnvio &opciones);
+    // Main thread only.
+    void AplicarCambio(const TCambioCuenta &cambio);
     void CambiarCuenta();
-    void MostrarCuenta(ConstructorCorreo::TDatosEnvio &datos);
+    void LeerCuenta(ConstructorCorreo::TDatosEnvio &datos);
+
     bool EnviarCorreo(const QString &correo, const ConstructorCorreo::TDatosEnvio &datos);
     void CargarCuerpo(const QString &textoPlano);
     void MarcarEnviado();
     void MarcarError(const QString &mensajeError, const QString &tipoError);
-    void Pausa(int segundos);
-    void setEnviados(int valor, const TOpcionesEnvio &opciones);
-    void setErrores(int valor, const TOpcionesEnvio &opciones);
+    static QString TextoPausa(qint64 segundos);
+    void EsperarPausa(Reloj::time_point fin, qint64 segundos);
 
     void Mensaje(const QString &texto, bool log);
     void AgregarLog(const QString &linea);

@@ -8,10 +8,17 @@
 #include <algorithm>
 
 namespace {
-constexpr int Relleno = 4;  // between a line's text and its edges
+constexpr int Margen = 6;  // around each card, inside the view
+constexpr int Relleno = 4; // between a line's text and its edges
 constexpr int Borde = 2;
-const QColor ColorBorde(0xED, 0xF9, 0xF7);
+const QColor ColorClaro(0xED, 0xF9, 0xF7); // card borders and every second line
+const QColor ColorSeleccion(0x16, 0xA0, 0x85);
 const QColor ColorTitulo(Qt::gray);
+
+QRect rectTarjeta(const QStyleOptionViewItem &option)
+{
+    return option.rect.adjusted(Margen, Margen, -Margen, 0);
+}
 } // namespace
 
 TTarjetaDelegate::TTarjetaDelegate(QList<Fila> filas, QObject *parent)
@@ -47,7 +54,7 @@ QString TTarjetaDelegate::Texto(const QModelIndex &index, const Fila &fila)
 
 QList<TTarjetaDelegate::Linea> TTarjetaDelegate::Lineas(const QStyleOptionViewItem &option) const
 {
-    const QRect tarjeta = option.rect.adjusted(Margen, Margen, -Margen, 0);
+    const QRect tarjeta = rectTarjeta(option);
     const QRect dentro = tarjeta.adjusted(Borde, Borde, -Borde, -Borde);
     const int anchoTitulos = AnchoTitulos(option);
     QList<Linea> lineas;
@@ -55,7 +62,6 @@ QList<TTarjetaDelegate::Linea> TTarjetaDelegate::Lineas(const QStyleOptionViewIt
     for (const Fila &fila : FFilas) {
         const int alto = AltoFila(option, fila);
         Linea linea;
-        linea.fondo = QRect(dentro.left(), y, dentro.width(), alto);
         const int x = fila.titulo.isEmpty() ? dentro.left() : dentro.left() + anchoTitulos;
         if (!fila.titulo.isEmpty())
             linea.titulo = QRect(dentro.left(), y, anchoTitulos, alto);
@@ -79,22 +85,20 @@ QSize TTarjetaDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 
 void TTarjetaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opcion = option;
-    initStyleOption(&opcion, index);
     const bool seleccionada = option.state & QStyle::State_Selected;
-    const QRect tarjeta = option.rect.adjusted(Margen, Margen, -Margen, 0);
+    const QRect tarjeta = rectTarjeta(option);
 
     painter->save();
-    painter->fillRect(tarjeta, ColorBorde);
+    painter->fillRect(tarjeta, ColorClaro);
     painter->fillRect(tarjeta.adjusted(Borde, Borde, -Borde, -Borde), Qt::white);
     const QList<Linea> lineas = Lineas(option);
     for (int i = 0; i < FFilas.size(); ++i) {
         const Fila &fila = FFilas.at(i);
         const Linea &linea = lineas.at(i);
         if (seleccionada)
-            painter->fillRect(linea.valor, FColorSeleccion);
+            painter->fillRect(linea.valor, ColorSeleccion);
         else if (i % 2 == 1) // the second, fourth... lines
-            painter->fillRect(linea.valor, FColorFilaPar);
+            painter->fillRect(linea.valor, ColorClaro);
         if (!fila.titulo.isEmpty()) {
             painter->setFont(option.font);
             painter->setPen(ColorTitulo);
@@ -109,7 +113,7 @@ void TTarjetaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                           QFontMetrics(fuente).elidedText(Texto(index, fila), Qt::ElideRight, texto.width()));
     }
     if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(FColorSeleccion, 1, Qt::DotLine));
+        painter->setPen(QPen(ColorSeleccion, 1, Qt::DotLine));
         painter->drawRect(tarjeta.adjusted(0, 0, -1, -1));
     }
     painter->restore();

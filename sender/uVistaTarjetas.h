@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QListView>
 #include <QString>
@@ -20,13 +19,9 @@ public:
         bool grande = false;
     };
 
-    static constexpr int Margen = 6; // around each card, inside the view
-
     explicit TTarjetaDelegate(QList<Fila> filas, QObject *parent = nullptr);
 
     void setFuenteGrande(const QFont &fuente) { FFuenteGrande = fuente; }
-    void setColorFilaPar(const QColor &color) { FColorFilaPar = color; }
-    void setColorSeleccion(const QColor &color) { FColorSeleccion = color; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -38,7 +33,6 @@ private:
     {
         QRect titulo;
         QRect valor;
-        QRect fondo;
     };
 
     QList<Linea> Lineas(const QStyleOptionViewItem &option) const;
@@ -49,8 +43,6 @@ private:
 
     QList<Fila> FFilas;
     QFont FFuenteGrande;
-    QColor FColorFilaPar = QColor(0xED, 0xF9, 0xF7);
-    QColor FColorSeleccion = QColor(0x16, 0xA0, 0x85);
 };
 
 // A list of cards, one column as wide as the view, with a text in place of the cards when

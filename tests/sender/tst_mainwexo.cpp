@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(e.cajas.count(), 0);
     }
 
+    void informe()
+    {
+        EscenarioVentana e(datos({1}));
+        TfrmMainWexo &w = *e.ventana;
+        QVERIFY(!e.activo("btnVerErrores"));
+        w.AgregarLog(QStringLiteral("Se inicio el envío."));
+        w.AgregarLog(QStringLiteral("Canción enviada"));
+        QVERIFY(e.activo("btnVerErrores"));
+
+        const QString archivo = e.home.path() + QStringLiteral("/informe.txt");
+        QVERIFY(w.GuardarInforme(archivo));
+        QFile guardado(archivo);
+        QVERIFY(guardado.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(guardado.readAll()), QStringLiteral("Se inicio el envío.\nCanción enviada\n"));
+        // A folder that does not exist: the user is told, nothing is written.
+        QVERIFY(!w.GuardarInforme(e.home.path() + QStringLiteral("/no/existe/informe.txt")));
+        QCOMPARE(e.cajas.count(), 1);
+
+        w.mnLimpiarinformeClick();
+        QVERIFY(w.Log().isEmpty());
+        QVERIFY(!e.activo("btnVerErrores"));
+    }
+
     void ventanaDeBandeja()
     {
         EscenarioVentana e(datos({1}));

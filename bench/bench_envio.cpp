@@ -1,0 +1,81 @@
+// Sending rate: a 2,000-recipient campaign, no pacing, one block, to smtp-sink on loopback;
+// beside it the rate of smtp-source sending the same message size over one session to the
+// same sink, the ceiling of the loopback and the sink.
+#include "BancoComun.h"
+
+#include "uConstructorCorreo.h"
+#include "uListaTexto.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int Destinatarios = 2000;
+
+// The bytes of the mail to the first recipient, as the run builds it.
+qsizetype tamanoDelCorreo(TdmWexo &dm, TCampaign &campaign)
+{
+    const QString correo = QStringLiteral("para1@velora.test");
+    campaign.Find(correo);
+    QFile cuerpo(dm.RutaCampaigns() + campaign.UIDTexto() + QStringLiteral(".html"));
+    cuerpo.open(QIODevice::ReadOnly);
+    QStringList html = ListaTexto::Lineas(QString::fromUtf8(cuerpo.readAll()));
+    QStringList texto = ListaTexto::Lineas(campaign.Texto());
+    ConstructorCorreo::TDatosEnvio datos;
+    datos.Nombre = QStringLiteral("Banco");
+    datos.CorreoElectronico = QStringLiteral("banco@velora.test");
+    datos.Empresa = dm.Empresa();
+    datos.RutaCampaigns = dm.RutaCampaigns();
+    Mime::MessageBuilder msg;
+    ConstructorCorreo::ConstruirCorreo(msg, campaign, correo, ConstructorCorreo::ValoresPersonalizacion(campaign),
+                                       html, texto, datos);
+    return msg.toBytes().size();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    try {
+        EntornoEnvio e;
+        Banco::SmtpSink sink;
+        Banco::crearCampaign(e.dm, QStringLiteral("Banco"), Destinatarios, sink.puerto());
+        TCampaign campaign(&e.dm, QStringLiteral("Banco"));
+        campaign.Cargar();
+        VentanaPrueba ventana(e.dm, &campaign);
+
+        QElapsedTimer reloj;
+        reloj.start();
+        if (!correrEnvio(e.dm, ventana, campaign, e.dm.Cuentas()->ID()))
+            Banco::fallar(QStringLiteral("El envío no terminó."));
+        const double segundos = reloj.nsecsElapsed() / 1e9;
+        if (campaign.TotalCorreosEnviados() != Destinatarios)
+            Banco::fallar(QStringLiteral("Se enviaron %1 de %2 correos:\n%3")
+                              .arg(campaign.TotalCorreosEnviados())
+                              .arg(Destinatarios)
+                              .arg(ventana.log.mid(0, 20).join(u'\n')));
+        const double tasa = Destinatarios / segundos;
+
+        const qsizetype tamano = tamanoDelCorreo(e.dm, campaign);
+        QProcess fuente;
+        reloj.restart();
+        fuente.start(Banco::postfix(QStringLiteral("smtp-source")),
+                     {QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-d"), QStringLiteral("-m"),
+                      QString::number(Destinatarios), QStringLiteral("-l"), QString::number(tamano),
+                      QStringLiteral("-f"), QStringLiteral("banco@velora.test"), QStringLiteral("-t"),
+                      QStringLiteral("para1@velora.test"), QStringLiteral("127.0.0.1:%1").arg(sink.puerto())});
+        if (!fuente.waitForFinished(600000) || fuente.exitCode() != 0)
+            Banco::fallar(QStringLiteral("smtp-source falló: %1").arg(QString::fromUtf8(fuente.readAllStandardError())));
+        const double techo = Destinatarios / (reloj.nsecsElapsed() / 1e9);
+
+        std::printf("%d correos de %lld bytes a smtp-sink en 127.0.0.1\n", Destinatarios, qlonglong(tamano));
+        Banco::informe("smtp-source, una sesión (techo)", techo, "correos/s", QStringLiteral("-"), true);
+        Banco::informe("Velsend, un bloque sin pausas", tasa, "correos/s",
+                       QStringLiteral(">= %1 (la mitad)").arg(techo / 2, 0, 'f', 1), tasa >= techo / 2);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
