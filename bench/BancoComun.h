@@ -20,6 +20,9 @@
 
 namespace Banco {
 
+// A benchmark's run may take a while; a run that takes longer than this has hung.
+constexpr int LimiteEnvioMs = 3600 * 1000;
+
 [[noreturn]] inline void fallar(const QString &mensaje)
 {
     throw std::runtime_error(mensaje.toStdString());

@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer reloj;
         reloj.start();
-        if (!correrEnvio(e.dm, ventana, campaign, e.dm.Cuentas()->ID()))
+        if (!correrEnvio(e.dm, ventana, campaign, e.dm.Cuentas()->ID(), {}, Banco::LimiteEnvioMs))
             Banco::fallar(QStringLiteral("El envío no terminó."));
         const double segundos = reloj.nsecsElapsed() / 1e9;
         if (campaign.TotalCorreosEnviados() != Destinatarios)

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int Destinatarios = 100000;
+constexpr int PorOmision = 100000;
 constexpr double ObjetivoMiB = 150;
 
 } // namespace
@@ -14,6 +14,7 @@ constexpr double ObjetivoMiB = 150;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int Destinatarios = argc > 1 ? QByteArray(argv[1]).toInt() : PorOmision; // another size, to try
     try {
         EntornoEnvio e;
         Banco::SmtpSink sink;
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
         VentanaPrueba ventana(e.dm, &campaign);
         ventana.alLog = [&ventana](const QString &) { ventana.log.clear(); }; // the report is the window's, not ours
         reloj.restart();
-        if (!correrEnvio(e.dm, ventana, campaign, e.dm.Cuentas()->ID()))
+        if (!correrEnvio(e.dm, ventana, campaign, e.dm.Cuentas()->ID(), {}, Banco::LimiteEnvioMs))
             Banco::fallar(QStringLiteral("El envío no terminó."));
         const double segundosEnvio = reloj.nsecsElapsed() / 1e9;
         if (campaign.TotalCorreosEnviados() != Destinatarios)

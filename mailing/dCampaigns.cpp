@@ -33,7 +33,6 @@ bool TdmCampaigns::AbrirCampaign(const QString &nombre)
 {
     CerrarCampaign();
     fdcCampaign.open(nombre, Db::Connection::OpenMode::ExistingOnly);
-    if (qEnvironmentVariableIsSet("EXP_PRAGMA")) fdcCampaign.exec(qEnvironmentVariable("EXP_PRAGMA"));
     return fdcCampaign.isOpen();
 }
 

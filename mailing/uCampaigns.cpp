@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -34,17 +35,18 @@ struct CampoPersona
     QStringView columna;
     QString (TDatosCorreo::*leer)() const;
     void (TDatosCorreo::*escribir)(const QString &);
+    bool repetido; // the same few texts over and over: loaded once, shared by every recipient
 };
 
 constexpr std::array<CampoPersona, 8> CamposPersona = {{
-    {u"Titulo", &TDatosCorreo::Titulo, &TDatosCorreo::setTitulo},
-    {u"Nombre", &TDatosCorreo::Nombre, &TDatosCorreo::setNombre},
-    {u"Apellido", &TDatosCorreo::Apellido, &TDatosCorreo::setApellido},
-    {u"Correo", &TDatosCorreo::Correo, &TDatosCorreo::SetCorreo},
-    {u"Puesto", &TDatosCorreo::Puesto, &TDatosCorreo::setPuesto},
-    {u"Giro", &TDatosCorreo::Giro, &TDatosCorreo::setGiro},
-    {u"Razon_Social", &TDatosCorreo::RazonSocial, &TDatosCorreo::setRazonSocial},
-    {u"Razon_Comercial", &TDatosCorreo::RazonComercial, &TDatosCorreo::setRazonComercial},
+    {u"Titulo", &TDatosCorreo::Titulo, &TDatosCorreo::setTitulo, true},
+    {u"Nombre", &TDatosCorreo::Nombre, &TDatosCorreo::setNombre, true},
+    {u"Apellido", &TDatosCorreo::Apellido, &TDatosCorreo::setApellido, false},
+    {u"Correo", &TDatosCorreo::Correo, &TDatosCorreo::SetCorreo, false},
+    {u"Puesto", &TDatosCorreo::Puesto, &TDatosCorreo::setPuesto, true},
+    {u"Giro", &TDatosCorreo::Giro, &TDatosCorreo::setGiro, true},
+    {u"Razon_Social", &TDatosCorreo::RazonSocial, &TDatosCorreo::setRazonSocial, false},
+    {u"Razon_Comercial", &TDatosCorreo::RazonComercial, &TDatosCorreo::setRazonComercial, false},
 }};
 
 QString nombreTipo(TTipoDireccion tipo)
@@ -65,10 +67,13 @@ ECampaignError direccionRepetida(const QString &correo, TTipoDireccion tipo, con
 
 } // namespace
 
-// Kind and address (A to Z lowered) -> rowid of the first such row among the rows shown.
-// Kept by the data set's own notices, which come on whatever thread works the campaign, so
-// the connections are direct. Edits of a row's kind or address, removals and reloads are rare:
-// they mark the index stale and the next look-up builds it again.
+// Finds a recipient row by kind and address (A to Z lowered) without walking the rows: a hash
+// of kind and address -> rowid of the first such row among the rows shown. Only the hash is
+// kept, to stay small with 100,000 rows; the row found is checked, and two keys sharing a
+// hash fall back to walking the rows. Kept by the data set's own notices, which come on
+// whatever thread works the campaign, so the connections are direct. Edits of a row's kind or
+// address, removals and reloads are rare: they mark the index stale and the next look-up
+// builds it again.
 class TIndiceCorreos
 {
 public:
@@ -82,12 +87,12 @@ public:
         QObject::connect(&correos, &Db::DataSet::stateChanged, &m_contexto,
                          [this](Db::DataSet::State estado) {
                              if (estado == Db::DataSet::State::Edit)
-                                 m_claveEditada = clave(m_correos.record());
+                                 m_editada = hash(clave(m_correos.record()));
                          },
                          directo);
         QObject::connect(&correos, &Db::DataSet::rowChanged, &m_contexto,
                          [this](int fila) {
-                             if (clave(m_correos.recordAt(fila)) != m_claveEditada)
+                             if (hash(clave(m_correos.recordAt(fila))) != m_editada)
                                  m_vigente = false;
                          },
                          directo);
@@ -100,14 +105,25 @@ public:
                          directo);
     }
 
-    std::optional<qint64> Buscar(TTipoDireccion tipo, const QString &correo)
+    // Moves to the first row of the kind and address; false, staying put, when there is none.
+    bool Ir(TTipoDireccion tipo, const QString &correo)
     {
         if (!m_vigente)
             Construir();
-        const auto fila = m_filas.constFind(Clave{tipo, correo});
+        const Clave buscada{tipo, correo};
+        const auto fila = m_filas.constFind(hash(buscada));
         if (fila == m_filas.cend())
-            return std::nullopt;
-        return *fila;
+            return false;
+        const qint64 anterior = m_correos.rowId();
+        if (m_correos.locateRowId(*fila) && clave(m_correos.record()) == buscada)
+            return true;
+        if (anterior >= 0)
+            m_correos.locateRowId(anterior);
+        for (int i = 0; i < m_correos.recordCount(); ++i) {
+            if (clave(m_correos.recordAt(i)) == buscada)
+                return m_correos.moveTo(i);
+        }
+        return false;
     }
 
 private:
@@ -116,6 +132,15 @@ private:
     static Clave clave(const Db::Record &fila)
     {
         return {fila.integer(QStringLiteral("Tipo_Mail")), TDatosCorreo::MinusculasAZ(fila.text(QStringLiteral("Correo")))};
+    }
+
+    static size_t hash(const Clave &c) { return qHashMulti(0, c.first, c.second); }
+
+    void Agregar(const Db::Record &fila)
+    {
+        const size_t h = hash(clave(fila));
+        if (!m_filas.contains(h))
+            m_filas.insert(h, fila.rowId());
     }
 
     void Construir()
@@ -127,16 +152,9 @@ private:
         m_vigente = true;
     }
 
-    void Agregar(const Db::Record &fila)
-    {
-        const Clave c = clave(fila);
-        if (!m_filas.contains(c))
-            m_filas.insert(c, fila.rowId());
-    }
-
     Db::DataSet &m_correos;
-    QHash<Clave, qint64> m_filas;
-    Clave m_claveEditada;
+    QHash<size_t, qint64> m_filas;
+    size_t m_editada = 0;
     bool m_vigente = false;
     QObject m_contexto; // ends the connections with the index
 };
@@ -256,10 +274,8 @@ int TCampaign::TotalCorreosError() const
 
 int TCampaign::TotalParaSinEnviar() const
 {
-    // A row without a kind loads as a To recipient (see Cargar).
     Db::Statement query(FdmCampaigns->Conexion(),
-                        QStringLiteral("select count(*) from Correos where Status = ? and ifnull(Tipo_Mail, 0) = ?"));
-    query.bind(1, int(csPorEnviar)).bind(2, int(tdPara));
+                        QStringLiteral("select count(*) from Correos where %1").arg(CondicionParaSinEnviar));
     return query.next() ? int(query.integer(0)) : 0;
 }
 
@@ -330,6 +346,7 @@ void TCampaign::Cargar()
     FBase = campaign.text(QStringLiteral("Base"));
 
     const Db::DataSet &correos = *FdmCampaigns->fdqCorreos();
+    std::array<QSet<QString>, CamposPersona.size()> repetidos;
     for (int i = 0; i < correos.recordCount(); ++i) {
         const Db::Record fila = correos.recordAt(i);
         const qint64 tipo = fila.integer(QStringLiteral("Tipo_Mail"));
@@ -338,8 +355,11 @@ void TCampaign::Cargar()
         TDatosCorreo datos;
         datos.setRowid(fila.rowId());
         datos.setTipoMail(TTipoDireccion(tipo));
-        for (const CampoPersona &campo : CamposPersona)
-            (datos.*campo.escribir)(fila.text(campo.columna.toString()));
+        for (size_t k = 0; k < CamposPersona.size(); ++k) {
+            const CampoPersona &campo = CamposPersona[k];
+            const QString valor = fila.text(campo.columna.toString());
+            (datos.*campo.escribir)(campo.repetido ? *repetidos[k].insert(valor) : valor);
+        }
         datos.setStatus(int(fila.integer(QStringLiteral("Status"))));
         AgregarCorreo(datos);
     }
@@ -466,8 +486,7 @@ bool TCampaign::Find(const QString &correo, TTipoDireccion tipo)
     Db::DataSet *correos = FdmCampaigns->fdqCorreos();
     if (!correos->isOpen())
         return false;
-    const std::optional<qint64> fila = FIndice->Buscar(tipo, TDatosCorreo::MinusculasAZ(correo));
-    return fila && correos->locateRowId(*fila);
+    return FIndice->Ir(tipo, TDatosCorreo::MinusculasAZ(correo));
 }
 
 QVariant TCampaign::getCorreoValor(const QString &campo) const

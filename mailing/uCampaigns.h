@@ -29,6 +29,10 @@ enum TCampaignStatus : int { csPendiente = 0, csEnviando = 1, csEnviada = 2, csE
 inline constexpr std::array<QStringView, 4> CampaignStatusTexto = {u"Pendiente", u"Enviando", u"Enviado",
                                                                    u"Enviado / Error"};
 
+// The Correos rows a sending run can still send: To rows with status 0. CC and BCC rows are
+// never sent on their own; a row without a kind loads as a To recipient.
+inline constexpr QStringView CondicionParaSinEnviar = u"Status = 0 and ifnull(Tipo_Mail, 0) = 0";
+
 // Merge tags, and the Correos column each one stands for, position by position.
 inline constexpr std::array<QStringView, 7> EtiquetasPersonalizacion = {
     u"[RAZON_SOCIAL]", u"[RAZON_COMERCIAL]", u"[TITULO]", u"[NOMBRE]", u"[APELLIDO]", u"[PUESTO]", u"[GIRO]"};

@@ -269,7 +269,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         TCambioCuenta cambio;
         if (enviado) {
             MarcarEnviado();
-            if (!qEnvironmentVariableIsSet("EXP_SININI")) FDm->AumentarCorreoDia();
+            FDm->AumentarCorreoDia();
             cambio = setEnviados(FEnviados + 1, opciones);
             ++i;
         } else {

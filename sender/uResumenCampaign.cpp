@@ -18,11 +18,11 @@ TResumenCampaign TResumenCampaign::Leer(const QString &archivo)
         resumen.Fecha = Db::Values::toDateTime(campaign.value(1));
         resumen.Base = campaign.text(2);
     }
-    // One pass over the rows for the three counts; a row without a kind counts as To, as it loads.
+    // One pass over the rows for the three counts.
     Db::Statement cuentas(conexion, QStringLiteral("select count(*), count(case when Status = ? then 1 end), "
-                                                   "count(case when Status = ? and ifnull(Tipo_Mail, 0) = ? then 1 end) "
-                                                   "from Correos"));
-    cuentas.bind(1, int(csEnviados)).bind(2, int(csPorEnviar)).bind(3, int(tdPara));
+                                                   "count(case when %1 then 1 end) from Correos")
+                                        .arg(CondicionParaSinEnviar));
+    cuentas.bind(1, int(csEnviados));
     cuentas.next();
     resumen.Total = int(cuentas.integer(0));
     resumen.Enviados = int(cuentas.integer(1));

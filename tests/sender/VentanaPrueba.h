@@ -109,9 +109,9 @@ private:
 
 // One run over `campaign` from the account `cuenta`, the event loop running meanwhile (the
 // thread's calls into the window need it). `preparar` sees the thread before it starts.
-// False when the run did not end within a generous bound.
+// False when the run did not end within `limite` milliseconds.
 inline bool correrEnvio(TdmWexo &dm, VentanaPrueba &ventana, TCampaign &campaign, qint64 cuenta,
-                        const std::function<void(TPelkEnvioThread &)> &preparar = {})
+                        const std::function<void(TPelkEnvioThread &)> &preparar = {}, int limite = 240000)
 {
     TPelkEnvioThread hilo(&dm, &ventana);
     hilo.setCampaign(&campaign);
@@ -120,7 +120,12 @@ inline bool correrEnvio(TdmWexo &dm, VentanaPrueba &ventana, TCampaign &campaign
         preparar(hilo);
     QSignalSpy fin(&hilo, &QThread::finished);
     hilo.start();
-    const bool termino = fin.wait(240000);
+    const bool termino = fin.wait(limite);
     ventana.alLog = {};
+    if (!termino) {
+        // Not left running behind the caller's back: stopped after the mail in hand.
+        hilo.setDetener(true);
+        fin.wait(limite);
+    }
     return termino;
 }
