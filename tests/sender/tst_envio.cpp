@@ -1,4 +1,5 @@
 // Runs of the sending thread over real campaign files, to a real SMTP peer.
+#include "ResumenCorreo.h"
 #include "Fixtures.h"
 #include "SmtpPeer.h"
 #include "VeloraFixture.h"
@@ -99,23 +100,7 @@ struct Envio
     std::unique_ptr<VentanaPrueba> ventana;
 };
 
-QJsonObject nodo(const QJsonObject &resumen, std::initializer_list<int> ruta)
-{
-    QJsonObject n = resumen.value(QStringLiteral("mime")).toObject();
-    for (const int i : ruta)
-        n = n.value(QStringLiteral("parts")).toArray().at(i).toObject();
-    return n;
-}
-
-QString campo(const QJsonObject &n, const char *nombre)
-{
-    return n.value(QLatin1String(nombre)).toString();
-}
-
-QString encabezado(const QJsonObject &resumen, const char *nombre)
-{
-    return resumen.value(QStringLiteral("header")).toObject().value(QLatin1String(nombre)).toString();
-}
+using namespace ResumenCorreo;
 
 } // namespace
 

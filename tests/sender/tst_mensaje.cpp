@@ -1,4 +1,5 @@
 // Campaign mails as built for one recipient, read back by Python's email package.
+#include "ResumenCorreo.h"
 #include "SmtpPeer.h"
 #include "VeloraFixture.h"
 
@@ -47,23 +48,7 @@ QJsonObject analizar(const Mime::MessageBuilder &msg)
     return SmtpPeer::parseBytes(msg.toBytes());
 }
 
-QJsonObject nodo(const QJsonObject &resumen, std::initializer_list<int> ruta)
-{
-    QJsonObject n = resumen.value(QStringLiteral("mime")).toObject();
-    for (const int i : ruta)
-        n = n.value(QStringLiteral("parts")).toArray().at(i).toObject();
-    return n;
-}
-
-QString campo(const QJsonObject &n, const char *nombre)
-{
-    return n.value(QLatin1String(nombre)).toString();
-}
-
-QString encabezado(const QJsonObject &resumen, const char *nombre)
-{
-    return resumen.value(QStringLiteral("header")).toObject().value(QLatin1String(nombre)).toString();
-}
+using namespace ResumenCorreo;
 
 // Content types of a multipart's children.
 QStringList tipos(const QJsonObject &n)
