@@ -1,5 +1,6 @@
 // Peak memory of loading a 100,000-recipient campaign and sending it (no pacing, one block)
 // to smtp-sink on loopback: the whole process's peak resident size.
+// Usage: bench_memoria [recipients]
 #include "BancoComun.h"
 
 #include <QApplication>
@@ -13,12 +14,26 @@ constexpr double ObjetivoMiB = 150;
 
 int main(int argc, char *argv[])
 {
+    TPelkEnvioThread::CompartirMemoria(); // as Velsend does
     QApplication app(argc, argv);
     const int Destinatarios = argc > 1 ? QByteArray(argv[1]).toInt() : PorOmision; // another size, to try
     try {
+        // The files are made by a process of its own, so that making them is not measured here.
+        if (argc > 2 && QByteArray(argv[2]) == "--crear") {
+            MessageCapture cajas;
+            TdmWexoPrueba dm;
+            Banco::crearCampaign(dm, QStringLiteral("Grande"), Destinatarios, quint16(QByteArray(argv[3]).toUInt()));
+            return 0;
+        }
         EntornoEnvio e;
         Banco::SmtpSink sink;
-        Banco::crearCampaign(e.dm, QStringLiteral("Grande"), Destinatarios, sink.puerto());
+        QProcess crear;
+        crear.start(QCoreApplication::applicationFilePath(),
+                    {QString::number(Destinatarios), QStringLiteral("--crear"), QString::number(sink.puerto())});
+        if (!crear.waitForFinished(600000) || crear.exitCode() != 0)
+            Banco::fallar(QStringLiteral("No se pudo crear la campaña: %1").arg(QString::fromUtf8(crear.readAllStandardError())));
+        e.dm.AbrirBase(QStringLiteral("Pruebas.sdb"));
+        e.dm.AbrirCuentas(true);
         const double antes = Banco::picoMemoriaMiB();
 
         QElapsedTimer reloj;
@@ -28,7 +43,11 @@ int main(int argc, char *argv[])
         const double cargada = Banco::picoMemoriaMiB();
         const double segundosCarga = reloj.nsecsElapsed() / 1e9;
         VentanaPrueba ventana(e.dm, &campaign);
-        ventana.alLog = [&ventana](const QString &) { ventana.log.clear(); }; // the report is the window's, not ours
+        // What the window would show is not kept here.
+        ventana.alLog = [&ventana](const QString &) {
+            ventana.log.clear();
+            ventana.cuentasMostradas.clear();
+        };
         reloj.restart();
         if (!correrEnvio(e.dm, ventana, campaign, e.dm.Cuentas()->ID(), {}, Banco::LimiteEnvioMs))
             Banco::fallar(QStringLiteral("El envío no terminó."));
@@ -39,7 +58,7 @@ int main(int argc, char *argv[])
 
         std::printf("%d destinatarios: carga %.1f s, envío %.1f s (%.0f correos/s)\n", Destinatarios, segundosCarga,
                     segundosEnvio, Destinatarios / segundosEnvio);
-        Banco::informe("pico antes de cargar (Qt, base, archivo creado)", antes, "MiB", QStringLiteral("-"), true);
+        Banco::informe("pico antes de cargar (Qt, base abierta)", antes, "MiB", QStringLiteral("-"), true);
         Banco::informe("pico tras cargar la campaña", cargada, "MiB", QStringLiteral("-"), true);
         Banco::informe("pico de cargar y enviar, todo el proceso", pico, "MiB",
                        QStringLiteral("< %1 MiB").arg(ObjetivoMiB), pico < ObjetivoMiB);

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <malloc.h>
 
 namespace {
 
@@ -90,6 +91,11 @@ TPelkEnvioThread::TPelkEnvioThread(TdmWexo *dm, IVentanaEnvio *ventana, QObject 
 }
 
 TPelkEnvioThread::~TPelkEnvioThread() = default;
+
+void TPelkEnvioThread::CompartirMemoria()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
 
 QString TPelkEnvioThread::Msg() const
 {

@@ -35,6 +35,11 @@ public:
     // The run must be over (finished()).
     ~TPelkEnvioThread() override;
 
+    // Once, at program start. A run replaces, row by row, the recipient rows that the main
+    // thread loaded; with one allocator arena for both threads the freed rows are reused
+    // instead of a second heap growing beside the first (about 20 MB per 100,000 rows).
+    static void CompartirMemoria();
+
     // Borrowed for the run; never freed here.
     TCampaign *Campaign() const { return FCampaign; }
     void setCampaign(TCampaign *campaign) { FCampaign = campaign; }
