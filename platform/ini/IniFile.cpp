@@ -86,6 +86,14 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList result;
+    for (const auto &entry : readSection(section))
+        result << entry.first;
+    return result;
+}
+
+QList<std::pair<QString, QString>> IniFile::readSection(const QString &section) const
+{
+    QList<std::pair<QString, QString>> result;
     bool inSection = false;
     for (const QString &line : readLines()) {
         if (const auto name = sectionName(line)) {
@@ -93,7 +101,7 @@ QStringList IniFile::keys(const QString &section) const
             continue;
         }
         if (const auto kv = keyValue(line); inSection && kv)
-            result << kv->key;
+            result.append({kv->key, kv->value});
     }
     return result;
 }

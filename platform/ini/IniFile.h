@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include <utility>
 
 // A Windows-style ini file: "[Section]" lines and "key=value" lines, section and key names
 // compared without regard to case. Every call reads the file again, so values written by
@@ -18,6 +21,8 @@ public:
     // A missing file, section or key, or a value that is not a number, gives defaultValue.
     int readInteger(const QString &section, const QString &key, int defaultValue = 0) const;
     QStringList keys(const QString &section) const;
+    // Every "key=value" pair of a section, in file order, read in one pass.
+    QList<std::pair<QString, QString>> readSection(const QString &section) const;
 
     // Creates the file when missing. Throws EOSError when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);

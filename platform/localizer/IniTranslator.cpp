@@ -1,33 +1,20 @@
 #include "IniTranslator.h"
 
-#include "db/Values.h"
+#include "ini/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 
 bool IniTranslator::loadFile(const QString &fileName, int languageId)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(fileName).isReadable())
         return false;
-    const QString wanted = QString::number(languageId);
-    bool inSection = false;
     m_texts.clear();
-    const QStringList lines = Db::Values::decodeText(file.readAll()).split(u'\n');
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            inSection = line.mid(1, line.size() - 2).trimmed() == wanted;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (inSection && eq > 0)
-            m_texts.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-    }
+    for (const auto &[source, translation] : IniFile(fileName).readSection(QString::number(languageId)))
+        m_texts.insert(source, translation);
     return true;
 }
 
