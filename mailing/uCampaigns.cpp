@@ -503,6 +503,11 @@ void TCampaign::setCorreoValor(const QString &campo, const QVariant &valor)
     correos->setValue(campo, valor);
 }
 
+Db::Connection &TCampaign::Conexion()
+{
+    return FdmCampaigns->Conexion();
+}
+
 void TCampaign::CorreoPost()
 {
     Db::DataSet *correos = FdmCampaigns->fdqCorreos();

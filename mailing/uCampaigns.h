@@ -19,6 +19,7 @@ class TdmBase;
 class TdmCampaigns;
 class TIndiceCorreos;
 namespace Db {
+class Connection;
 class DataSet;
 }
 
@@ -153,6 +154,9 @@ public:
     bool CambiarStatus(const QString &correo, TCorreoStatus status);
 
     static QString TextoUID(const QUuid &uid);
+
+    // The open campaign file, for a sender that tunes how its writes reach the disk.
+    Db::Connection &Conexion();
 
 private:
     void GuardarEnCampaign(const QString &columna, const QVariant &valor);

@@ -29,7 +29,8 @@ TdmWexo::TdmWexo(QObject *parent)
     m_myScreen->setObjectName(QStringLiteral("MyScreen"));
     FmemCampaigns->setObjectName(QStringLiteral("memCampaigns"));
     dmWexo = this;
-    iniCorreos = std::make_unique<IniFile>(ArchivoCorreos());
+    // The day's count is written after every mail sent.
+    iniCorreos = std::make_unique<IniFile>(ArchivoCorreos(), IniFile::Sync::ToSystem);
     connect(this, &TdmBase::BaseCerrada, this, [this] { fdqOpciones.reset(); });
 }
 

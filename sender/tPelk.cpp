@@ -5,6 +5,7 @@
 #include "dSMTP.h"
 #include "dWexo.h"
 #include "db/Values.h"
+#include "db/WriteAheadLog.h"
 #include "fMainWexo.h"
 #include "uCampaigns.h"
 #include "uConstructorCorreo.h"
@@ -117,16 +118,23 @@ void TPelkEnvioThread::setMsg(const QString &texto)
 
 void TPelkEnvioThread::EnPrincipal(const std::function<void()> &accion)
 {
-    if (QThread::currentThread() == FDm->thread()) {
+    std::vector<std::function<void()>> diferidas;
+    diferidas.swap(FDiferidas);
+    const auto todas = [&diferidas, &accion] {
+        for (const auto &diferida : diferidas)
+            diferida();
         accion();
+    };
+    if (QThread::currentThread() == FDm->thread()) {
+        todas();
         return;
     }
     std::exception_ptr error;
     QMetaObject::invokeMethod(
         FDm,
-        [&accion, &error] {
+        [&todas, &error] {
             try {
-                accion();
+                todas();
             } catch (...) {
                 error = std::current_exception(); // never into the event loop
             }
@@ -134,6 +142,17 @@ void TPelkEnvioThread::EnPrincipal(const std::function<void()> &accion)
         Qt::BlockingQueuedConnection);
     if (error)
         std::rethrow_exception(error);
+}
+
+void TPelkEnvioThread::Diferir(std::function<void()> accion)
+{
+    FDiferidas.push_back(std::move(accion));
+}
+
+void TPelkEnvioThread::VaciarDiferidas()
+{
+    if (!FDiferidas.empty())
+        EnPrincipal([] {});
 }
 
 void TPelkEnvioThread::Mensaje(const QString &texto, bool log)
@@ -199,6 +218,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     if (!FCampaign)
         throw ECampaignError(QStringLiteral("No hay campaña que enviar."));
     TCampaign &campaign = *FCampaign;
+    // One commit per recipient: through the log they cost an append each, not several syncs.
+    const Db::WriteAheadLog registro(campaign.Conexion());
     FBody.clear();
     FBodyText.clear();
     FCuentaPredeterminadaUso = false;
@@ -226,7 +247,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         const QString enviando = QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto());
         const bool limite = i > opciones.correosBloque || FDm->CorreosDeHoy() > opciones.totalCorreosDia;
         setMsg(enviando);
-        EnPrincipal([&] {
+        Diferir([this, enviando, limite] {
             FVentana->ActualizarMensaje(enviando);
             if (!limite)
                 FVentana->IniciarTotales();
@@ -258,7 +279,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             FAdjuntos = false;
             if (FDetener)
                 break;
-            CargarCuerpo(textoPlano);
+            CargarCuerpo(textoPlano, datos.RutaCampaigns);
             try {
                 enviado = EnviarCorreo(correo, datos);
                 mensajeError = FdmSMTP->MensajeError();
@@ -290,8 +311,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         const QString textoPausa = TextoPausa(opciones.esperaCorreos);
         if (pausa)
             setMsg(textoPausa);
-        EnPrincipal([&] {
-            for (const QString &linea : std::as_const(lineas))
+        Diferir([this, lineas, enviado, cambio, pausa, textoPausa] {
+            for (const QString &linea : lineas)
                 FVentana->AgregarLog(linea);
             if (enviado)
                 FVentana->CorrectoMas();
@@ -302,12 +323,16 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             if (pausa)
                 FVentana->ActualizarMensaje(textoPausa);
         });
-        if (pausa)
+        // With no wait the outcome goes to the window with the next mail's first calls.
+        if (pausa && opciones.esperaCorreos > 0) {
+            VaciarDiferidas();
             EsperarPausa(finPausa, opciones.esperaCorreos);
+        }
         if (FDetener || i >= opciones.correosBloque || FDm->CorreosDeHoy() >= opciones.totalCorreosDia)
             break;
     }
 
+    VaciarDiferidas();
     campaign.setStatus(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada);
     campaign.setFechaEnviado(QDateTime::currentDateTime());
     const int porEnviar = FVentana->PorEnviar();
@@ -488,10 +513,10 @@ void TPelkEnvioThread::AplicarCambio(const TCambioCuenta &cambio)
 
 // One mail
 
-void TPelkEnvioThread::CargarCuerpo(const QString &textoPlano)
+void TPelkEnvioThread::CargarCuerpo(const QString &textoPlano, const QString &rutaCampaigns)
 {
     FBody.clear();
-    const QString archivo = FDm->RutaCampaigns() + FCampaign->UIDTexto() + QStringLiteral(".html");
+    const QString archivo = rutaCampaigns + FCampaign->UIDTexto() + QStringLiteral(".html");
     if (QFileInfo::exists(archivo))
         FBody = ListaTexto::Lineas(leerTextoHtml(archivo));
     else

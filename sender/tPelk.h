@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IVentanaEnvio;
 class TCampaign;
@@ -92,7 +93,7 @@ private:
     void LeerCuenta(ConstructorCorreo::TDatosEnvio &datos);
 
     bool EnviarCorreo(const QString &correo, const ConstructorCorreo::TDatosEnvio &datos);
-    void CargarCuerpo(const QString &textoPlano);
+    void CargarCuerpo(const QString &textoPlano, const QString &rutaCampaigns);
     void MarcarEnviado();
     void MarcarError(const QString &mensajeError, const QString &tipoError);
     static QString TextoPausa(qint64 segundos);
@@ -102,8 +103,14 @@ private:
     void AgregarLog(const QString &linea);
     void setMsg(const QString &texto);
     // Runs `accion` on the main thread while this one waits; an error thrown there is thrown
-    // here. Called on the main thread it just runs it.
+    // here. Called on the main thread it just runs it. Deferred calls run first, in the same
+    // wait.
     void EnPrincipal(const std::function<void()> &accion);
+    // Window calls that may wait for the next EnPrincipal: each wait costs two thread switches,
+    // as much as a mail's other work on a fast server. They run before anything else reaches
+    // the main thread, so the window sees every call in order.
+    void Diferir(std::function<void()> accion);
+    void VaciarDiferidas();
 
     TdmWexo *FDm;
     IVentanaEnvio *FVentana;
@@ -117,6 +124,7 @@ private:
     bool FAdjuntos = false;
     QStringList FBody;
     QStringList FBodyText;
+    std::vector<std::function<void()>> FDiferidas; // this thread's only
     mutable QMutex FTextos; // FMsg and FCuentaActual are read by the window
     QString FMsg;
     QString FCuentaActual;

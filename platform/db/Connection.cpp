@@ -2,12 +2,16 @@
 
 #include "Sqlite.h"
 
+#include <algorithm>
+
 namespace Db {
 
 namespace {
 
 // Long enough to ride out another process's short write; a real lock-up still surfaces.
 constexpr int BusyTimeoutMs = 5000;
+// The statements a data set and its writer use over and over fit well within this.
+constexpr size_t MaxPrepared = 32;
 
 } // namespace
 
@@ -59,6 +63,7 @@ void Connection::open(const QString &path, OpenMode mode, const QByteArray &key)
 
 void Connection::close()
 {
+    dropPrepared();
     if (m_db) {
         // close_v2 defers the release until statements still alive are finalized.
         sqlite3_close_v2(m_db);
@@ -88,6 +93,37 @@ void Connection::exec(const QString &sql)
         sqlite3_free(message);
         throw Error(rc, text);
     }
+}
+
+sqlite3_stmt *Connection::takePrepared(const QByteArray &sql)
+{
+    Sqlite::HandleLock lock(m_db);
+    const auto found = std::find_if(m_prepared.begin(), m_prepared.end(),
+                                    [&sql](const auto &entry) { return entry.first == sql; });
+    if (found == m_prepared.end())
+        return nullptr;
+    sqlite3_stmt *stmt = found->second;
+    m_prepared.erase(found);
+    return stmt;
+}
+
+void Connection::keepPrepared(const QByteArray &sql, sqlite3_stmt *stmt)
+{
+    Sqlite::HandleLock lock(m_db);
+    // A statement of an earlier opening, or one more than the cache holds, is simply let go.
+    if (!m_db || sqlite3_db_handle(stmt) != m_db || m_prepared.size() >= MaxPrepared) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_prepared.emplace_back(sql, stmt);
+}
+
+void Connection::dropPrepared()
+{
+    Sqlite::HandleLock lock(m_db);
+    for (const auto &entry : m_prepared)
+        sqlite3_finalize(entry.second);
+    m_prepared.clear();
 }
 
 int Connection::changes() const

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Db {
 
@@ -37,9 +41,18 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
+    // Prepared statements that Statement hands back for reuse, keyed by their SQL text:
+    // preparing costs more than running most of the statements here.
+    sqlite3_stmt *takePrepared(const QByteArray &sql);
+    // Takes ownership; the statement must be reset.
+    void keepPrepared(const QByteArray &sql, sqlite3_stmt *stmt);
+
 private:
+    void dropPrepared();
+
     sqlite3 *m_db = nullptr;
     QString m_fileName;
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> m_prepared;
 };
 
 } // namespace Db

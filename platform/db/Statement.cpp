@@ -26,9 +26,13 @@ Statement::Statement(Connection &db, const QString &sql)
     sqlite3 *handle = db.handle();
     if (!handle)
         throw Error(SQLITE_MISUSE, QStringLiteral("The database is not open"));
-    const QByteArray text = sql.toUtf8();
-    const char *tail = nullptr;
+    m_sql = sql.toUtf8();
+    const QByteArray &text = m_sql;
     Sqlite::HandleLock lock(handle);
+    m_stmt = db.takePrepared(text);
+    if (m_stmt)
+        return;
+    const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
@@ -47,7 +51,11 @@ Statement::Statement(Connection &db, const QString &sql)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_db.keepPrepared(m_sql, m_stmt);
 }
 
 Statement &Statement::bind(int position, const QVariant &value)

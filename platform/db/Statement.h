@@ -11,7 +11,8 @@ namespace Db {
 
 class Connection;
 
-// A prepared statement with bound values. Finalized on destruction.
+// A prepared statement with bound values. On destruction it is reset and handed back to its
+// connection, which prepares the same SQL text only once.
 //   Statement q(db, "select Nombre from Cuentas where rowid = ?");
 //   q.bind(1, id);
 //   while (q.next()) use(q.text(0));
@@ -57,6 +58,7 @@ private:
     void check(int column) const;
 
     Connection &m_db;
+    QByteArray m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     qint64 m_lastInsertRowId = 0;
 };

@@ -5,9 +5,14 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,21 +48,67 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
-IniFile::IniFile(QString fileName)
+IniFile::IniFile(QString fileName, Sync sync)
     : m_fileName(std::move(fileName))
+    , m_sync(sync)
 {
 }
 
-QStringList IniFile::readLines() const
+bool IniFile::Stamp::operator==(const Stamp &other) const
 {
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = Db::Values::decodeText(file.readAll());
+    return device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+        && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+namespace {
+
+std::optional<IniFile::Stamp> stampOf(const QString &fileName)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return std::nullopt;
+    return IniFile::Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QString text = Db::Values::decodeText(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.split(u'\n');
+}
+
+} // namespace
+
+IniFile::Snapshot IniFile::snapshot() const
+{
+    const std::optional<Stamp> stamp = stampOf(m_fileName);
+    if (!stamp) {
+        m_last.reset();
+        return {};
+    }
+    if (m_last && m_last->stamp == *stamp)
+        return *m_last;
+
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Snapshot read{*stamp, file.readAll(), {}};
+    read.lines = linesOf(read.bytes);
+    // Changed while being read: good for this call, not for the next.
+    if (read.bytes.size() == stamp->size)
+        m_last = read;
+    else
+        m_last.reset();
+    return read;
+}
+
+QStringList IniFile::readLines() const
+{
+    QMutexLocker lock(&m_mutex);
+    return snapshot().lines;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
@@ -108,7 +159,9 @@ QList<std::pair<QString, QString>> IniFile::readSection(const QString &section) 
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = readLines();
+    QMutexLocker lock(&m_mutex);
+    const Snapshot old = snapshot();
+    QStringList lines = old.lines;
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
 
@@ -143,16 +196,76 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         }
     }
 
-    // Written whole and renamed into place, so a failed write never leaves half a file.
-    QSaveFile file(m_fileName);
-    const auto fail = [&file, this] {
-        throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, m_fileName);
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!file.commit())
-        fail();
+    writeContents(old, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
+
+namespace {
+
+[[noreturn]] void failWrite(const QFileDevice &file, const QString &fileName)
+{
+    throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, fileName);
+}
+
+} // namespace
+
+void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
+{
+    m_last.reset();
+    if (m_sync != Sync::ToSystem || old.stamp.size < 0 || !writeInPlace(old.bytes, contents))
+        replaceFile(contents);
+    // What was just written is what the next read would find.
+    if (const std::optional<Stamp> stamp = stampOf(m_fileName); stamp && stamp->size == contents.size())
+        m_last = Snapshot{*stamp, contents, linesOf(contents)};
+}
+
+// The changed bytes alone, when the length stays and they lie in one page: the system copies a
+// page whole once it has started, so a killed process leaves the old text or the new one.
+bool IniFile::writeInPlace(const QByteArray &old, const QByteArray &contents)
+{
+    if (old.size() != contents.size())
+        return false;
+    qsizetype first = 0;
+    while (first < old.size() && old.at(first) == contents.at(first))
+        ++first;
+    if (first == old.size())
+        return true; // nothing to change
+    qsizetype last = old.size() - 1;
+    while (old.at(last) == contents.at(last))
+        --last;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0 || first / page != last / page)
+        return false;
+    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const qsizetype length = last - first + 1;
+    const bool written = ::pwrite(fd, contents.constData() + first, size_t(length), off_t(first)) == length;
+    const int error = errno;
+    ::close(fd);
+    if (!written)
+        throw EOSError::fromErrno(error, m_fileName);
+    return true;
+}
+
+// Written whole beside the file and renamed into place, so a failed or killed write never
+// leaves half a file.
+void IniFile::replaceFile(const QByteArray &contents)
+{
+    if (m_sync == Sync::ToDisk) {
+        QSaveFile file(m_fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+            failWrite(file, m_fileName);
+        return;
+    }
+    // QSaveFile always flushes to the disk: the same steps without that flush.
+    QTemporaryFile temporary(m_fileName + QStringLiteral(".XXXXXX"));
+    if (!temporary.open() || temporary.write(contents) != contents.size() || !temporary.flush())
+        failWrite(temporary, m_fileName);
+    if (QFile::exists(m_fileName))
+        temporary.setPermissions(QFile::permissions(m_fileName));
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(m_fileName).constData()) != 0)
+        throw EOSError::fromErrno(errno, m_fileName);
+    temporary.setAutoRemove(false);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -4,16 +4,33 @@
 #include <QList>
 #include <QStringList>
 
+#include <QByteArray>
+#include <QMutex>
+
+#include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 // A Windows-style ini file: "[Section]" lines and "key=value" lines, section and key names
-// compared without regard to case. Every call reads the file again, so values written by
-// another process or thread are seen. Writes keep every other line as it was.
+// compared without regard to case. Every call looks at the file again, so values written by
+// another process or thread are seen; while its identity, size and times stay the same the
+// lines read last time are used. Writes keep every other line as it was. Thread-safe.
 // QSettings is not used: it escapes spaces in section names and treats '/' in keys as groups.
 class IniFile
 {
 public:
-    explicit IniFile(QString fileName);
+    // How far a write goes before it returns. Either way a write is whole or not at all, never
+    // half done.
+    enum class Sync {
+        ToDisk,  // a new file flushed to the disk and renamed over the old one: survives a power cut
+        ToSystem // handed to the system: survives the process being killed. For counters written
+                 // many times a second: a change of the same length within one memory page is
+                 // written in place (one write, which a kill cannot split), else a new file
+                 // is renamed over the old one without the flush
+    };
+
+    explicit IniFile(QString fileName, Sync sync = Sync::ToDisk);
 
     QString fileName() const { return m_fileName; }
 
@@ -28,8 +45,33 @@ public:
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
 
+    // What tells one state of the file from another without reading it.
+    struct Stamp
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Stamp &other) const;
+    };
+
 private:
+    struct Snapshot
+    {
+        Stamp stamp;
+        QByteArray bytes;
+        QStringList lines;
+    };
+
     QStringList readLines() const;
+    Snapshot snapshot() const; // with m_mutex held
+    void writeContents(const Snapshot &old, const QByteArray &contents);
+    bool writeInPlace(const QByteArray &old, const QByteArray &contents);
+    void replaceFile(const QByteArray &contents);
 
     QString m_fileName;
+    Sync m_sync;
+    mutable QMutex m_mutex;
+    mutable std::optional<Snapshot> m_last;
 };

@@ -104,6 +104,8 @@ bool Channel::writeData(const QByteArray &bytes, std::chrono::milliseconds idleT
 
 bool Channel::waitForBytesWritten(const QDeadlineTimer &deadline, Phase phase)
 {
+    // Mostly everything goes at once, without a wait for the socket.
+    m_socket->flush();
     while (m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0) {
         if (m_socket->waitForBytesWritten(msLeft(deadline)))
             return true; // progress

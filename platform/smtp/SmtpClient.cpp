@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace Smtp {
 
@@ -216,17 +218,79 @@ bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipient
     }
 
     const QByteArray data = dataBlock(message);
-    if (!command("MAIL FROM:" + reversePath(from) + mailParameters(data), Step::MailFrom, {250}))
-        return abandonTransaction();
-    for (const QByteArray &recipient : recipients) {
-        if (!command("RCPT TO:" + reversePath(recipient), Step::RcptTo, {250, 251}, recipient))
+    const QByteArray mailFrom = "MAIL FROM:" + reversePath(from) + mailParameters(data);
+    if (!hasExtension(QStringLiteral("PIPELINING"))) {
+        if (!command(mailFrom, Step::MailFrom, {250}))
             return abandonTransaction();
+        for (const QByteArray &recipient : recipients) {
+            if (!command("RCPT TO:" + reversePath(recipient), Step::RcptTo, {250, 251}, recipient))
+                return abandonTransaction();
+        }
+        if (!command("DATA", Step::Data, {354}))
+            return abandonTransaction();
+    } else if (!pipelinedEnvelope(mailFrom, recipients)) {
+        return false;
     }
-    if (!command("DATA", Step::Data, {354}))
-        return abandonTransaction();
     if (!m_channel.writeData(data, m_settings.dataTimeout))
         return channelFailure(Step::EndOfData);
     return expectReply(Step::EndOfData, m_settings.dataTimeout, {250});
+}
+
+// RFC 2920: the envelope goes as one group and its replies are read in order, one round trip
+// instead of one per command. DATA joins the group only with a single recipient: a server
+// must refuse it when no recipient was accepted, whereas after one refused recipient among
+// several a 354 could not be taken back without sending the message to the others.
+bool Client::pipelinedEnvelope(const QByteArray &mailFrom, const QList<QByteArray> &recipients)
+{
+    const bool dataInGroup = recipients.size() == 1;
+    QByteArray group = mailFrom + "\r\n";
+    for (const QByteArray &recipient : recipients)
+        group += "RCPT TO:" + reversePath(recipient) + "\r\n";
+    if (dataInGroup)
+        group += "DATA\r\n";
+    if (!m_channel.writeData(group, m_settings.replyTimeout))
+        return channelFailure(Step::MailFrom);
+
+    // Every reply is read, also after a refusal, so the session stays in step; the first
+    // refusal is the one reported.
+    std::optional<std::pair<Error, Reply>> refusal;
+    const auto readReply = [&](Step step, std::initializer_list<int> expected, const QByteArray &recipient) {
+        if (expectReply(step, m_settings.replyTimeout, expected, recipient))
+            return true;
+        if (m_error.kind != Error::Kind::ReplyError)
+            return false; // the connection is gone
+        if (!refusal)
+            refusal.emplace(m_error, m_lastReply);
+        return true;
+    };
+    if (!readReply(Step::MailFrom, {250}, {}))
+        return false;
+    for (const QByteArray &recipient : recipients) {
+        if (!readReply(Step::RcptTo, {250, 251}, recipient))
+            return false;
+    }
+    if (!dataInGroup && !refusal && !command("DATA", Step::Data, {354}))
+        return abandonTransaction();
+    if (dataInGroup) {
+        const std::optional<Reply> reply = m_channel.readReply(m_settings.replyTimeout);
+        if (!reply)
+            return channelFailure(Step::Data);
+        m_lastReply = *reply;
+        if (refusal && reply->code == 354) {
+            // A server that takes DATA with no accepted recipient gets an empty message,
+            // which it has nobody to deliver to.
+            if (!m_channel.writeData(".\r\n", m_settings.dataTimeout) || !m_channel.readReply(m_settings.replyTimeout))
+                return channelFailure(Step::Data);
+        } else if (!refusal && reply->code != 354) {
+            replyFailure(Step::Data, *reply);
+            return abandonTransaction();
+        }
+    }
+    if (!refusal)
+        return true;
+    m_error = refusal->first;
+    m_lastReply = refusal->second;
+    return abandonTransaction();
 }
 
 void Client::disconnectFromServer()

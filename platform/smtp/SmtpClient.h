@@ -38,7 +38,8 @@ public:
     bool connectToServer(const Settings &settings);
     // AUTH LOGIN. Also allowed over a plain connection, since some accounts need it.
     bool login(const QString &user, const QString &password);
-    // MAIL FROM, RCPT TO for each recipient, DATA. Addresses are bare (a@b.mx) or in
+    // MAIL FROM, RCPT TO for each recipient, DATA; pipelined when the server offers it.
+    // Addresses are bare (a@b.mx) or in
     // angle brackets; the message is the complete RFC 5322 text. Line endings become
     // CRLF and lines starting with '.' are dot-stuffed here.
     bool sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
@@ -68,6 +69,7 @@ private:
                      const QByteArray &recipient = {});
     QByteArray helloName() const;
     QByteArray mailParameters(const QByteArray &data) const;
+    bool pipelinedEnvelope(const QByteArray &mailFrom, const QList<QByteArray> &recipients);
     bool abandonTransaction();
     void resetTransaction();
     void quietQuit();

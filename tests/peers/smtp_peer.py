@@ -43,6 +43,7 @@ def parse_args(argv):
     p.add_argument("--refuse-text", default="5.7.1 Refused by the test peer",
                    help="reply text; a newline makes a multi-line reply")
     p.add_argument("--refuse-address", help="with --refuse rcpt: refuse only this recipient")
+    p.add_argument("--no-pipelining", action="store_true", help="do not offer PIPELINING")
     p.add_argument("--verbose", action="store_true", help="log the SMTP dialogue to stderr")
     return p.parse_args(argv)
 
@@ -127,14 +128,18 @@ class Spool:
 
 
 class Handler:
-    def __init__(self, spool, refusal):
+    def __init__(self, spool, refusal, pipelining):
         self.spool = spool
         self.refusal = refusal
+        self.pipelining = pipelining
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         if self.refusal.applies("ehlo") or self.refusal.applies("helo"):
             return self.refusal.reply_lines()
         session.host_name = hostname
+        if self.pipelining:
+            # Commands are read one line at a time, so a pipelined group is served in order.
+            responses.insert(1, "250-PIPELINING")
         return responses
 
     async def handle_HELO(self, server, session, envelope, hostname):
@@ -236,7 +241,7 @@ async def serve(args, work):
         tls_context = server_context(cert, key)
 
     refusal = Refusal(args)
-    handler = Handler(Spool(args.spool), refusal)
+    handler = Handler(Spool(args.spool), refusal, not args.no_pipelining)
     smtp_kwargs = dict(
         hostname="localhost",
         ident="Velora test peer",

@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/Values.h"
+#include "db/WriteAheadLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,6 +73,9 @@ private slots:
 
     void booleans_data();
     void booleans();
+
+    void reusedStatementsStartClean();
+    void writeAheadLogLastsWhileHeld();
 
 private:
     // A plain database with one table "t" of one untyped column "v".
@@ -427,6 +431,65 @@ void TestDb::booleans()
     Statement select(db, QStringLiteral("select v from t"));
     QVERIFY(select.next());
     QCOMPARE(select.boolean(0), expected);
+}
+
+// A statement handed back mid-way is taken up again with no row, binding or lock left over,
+// and a reopened connection prepares anew.
+void TestDb::reusedStatementsStartClean()
+{
+    Connection &db = scratch();
+    db.exec(QStringLiteral("insert into t values (1); insert into t values (2); insert into t values (3)"));
+    const QString sql = QStringLiteral("select v, ? from t order by v");
+    {
+        Statement first(db, sql);
+        first.bind(1, QStringLiteral("atado"));
+        QVERIFY(first.next());
+        QVERIFY(first.next());
+    }
+    {
+        Statement again(db, sql);
+        QVERIFY(again.next());
+        QCOMPARE(again.integer(0), 1);
+        QVERIFY(again.isNull(1));
+    }
+
+    // Nothing is left reading: another connection can write at once.
+    Connection other;
+    other.open(db.fileName());
+    other.exec(QStringLiteral("pragma busy_timeout = 0; insert into t values (4)"));
+
+    const QString path = db.fileName();
+    db.close();
+    db.open(path);
+    Statement reopened(db, sql);
+    int rows = 0;
+    while (reopened.next())
+        ++rows;
+    QCOMPARE(rows, 4);
+}
+
+void TestDb::writeAheadLogLastsWhileHeld()
+{
+    Connection &db = scratch();
+    const auto journal = [&db] {
+        Statement mode(db, QStringLiteral("pragma journal_mode"));
+        return mode.next() ? mode.text(0) : QString();
+    };
+    const QString log = db.fileName() + QStringLiteral("-wal");
+    QCOMPARE(journal(), QStringLiteral("delete"));
+    {
+        const Db::WriteAheadLog wal(db);
+        QCOMPARE(journal(), QStringLiteral("wal"));
+        db.exec(QStringLiteral("insert into t values ('en el registro')"));
+        QVERIFY(QFile::exists(log));
+    }
+    QCOMPARE(journal(), QStringLiteral("delete"));
+    QVERIFY(!QFile::exists(log));
+    Connection other;
+    other.open(db.fileName());
+    Statement read(other, QStringLiteral("select count(*) from t where v = 'en el registro'"));
+    QVERIFY(read.next());
+    QCOMPARE(read.integer(0), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDb)

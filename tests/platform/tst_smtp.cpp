@@ -82,21 +82,23 @@ void tst_Smtp::delivers_data()
     QTest::addColumn<bool>("login");
     QTest::addColumn<SmtpPeer::Stage>("refuseAt");
     QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("pipelining");
 
     using P = SmtpPeer::Tls;
     using S = Smtp::Security;
     using V = Smtp::TlsVersion;
     const auto none = SmtpPeer::Stage::None;
-    QTest::newRow("plain") << P::None << S::None << V::SecureProtocols << false << none << false;
-    QTest::newRow("implicit TLS") << P::Implicit << S::ImplicitTls << V::SecureProtocols << false << none << true;
-    QTest::newRow("implicit TLS 1.3") << P::Implicit << S::ImplicitTls << V::TlsV1_3 << false << none << true;
-    QTest::newRow("implicit TLS, any version") << P::Implicit << S::ImplicitTls << V::Any << false << none << true;
-    QTest::newRow("STARTTLS required, offered") << P::StartTls << S::StartTlsRequired << V::TlsV1_2 << false << none << true;
-    QTest::newRow("STARTTLS when offered, offered") << P::StartTls << S::StartTlsWhenOffered << V::SecureProtocols << false << none << true;
-    QTest::newRow("STARTTLS when offered, not offered") << P::None << S::StartTlsWhenOffered << V::SecureProtocols << false << none << false;
-    QTest::newRow("AUTH LOGIN on a plain connection") << P::None << S::None << V::SecureProtocols << true << none << false;
-    QTest::newRow("AUTH LOGIN after STARTTLS") << P::StartTls << S::StartTlsRequired << V::SecureProtocols << true << none << true;
-    QTest::newRow("EHLO refused, HELO") << P::None << S::None << V::SecureProtocols << false << SmtpPeer::Stage::Ehlo << false;
+    QTest::newRow("plain") << P::None << S::None << V::SecureProtocols << false << none << false << true;
+    QTest::newRow("implicit TLS") << P::Implicit << S::ImplicitTls << V::SecureProtocols << false << none << true << true;
+    QTest::newRow("implicit TLS 1.3") << P::Implicit << S::ImplicitTls << V::TlsV1_3 << false << none << true << true;
+    QTest::newRow("implicit TLS, any version") << P::Implicit << S::ImplicitTls << V::Any << false << none << true << true;
+    QTest::newRow("STARTTLS required, offered") << P::StartTls << S::StartTlsRequired << V::TlsV1_2 << false << none << true << true;
+    QTest::newRow("STARTTLS when offered, offered") << P::StartTls << S::StartTlsWhenOffered << V::SecureProtocols << false << none << true << true;
+    QTest::newRow("STARTTLS when offered, not offered") << P::None << S::StartTlsWhenOffered << V::SecureProtocols << false << none << false << true;
+    QTest::newRow("AUTH LOGIN on a plain connection") << P::None << S::None << V::SecureProtocols << true << none << false << true;
+    QTest::newRow("AUTH LOGIN after STARTTLS") << P::StartTls << S::StartTlsRequired << V::SecureProtocols << true << none << true << true;
+    QTest::newRow("EHLO refused, HELO") << P::None << S::None << V::SecureProtocols << false << SmtpPeer::Stage::Ehlo << false << true;
+    QTest::newRow("no PIPELINING") << P::None << S::None << V::SecureProtocols << false << none << false << false;
 }
 
 void tst_Smtp::delivers()
@@ -107,9 +109,11 @@ void tst_Smtp::delivers()
     QFETCH(bool, login);
     QFETCH(SmtpPeer::Stage, refuseAt);
     QFETCH(bool, encrypted);
+    QFETCH(bool, pipelining);
 
     SmtpPeer::Options options;
     options.tls = peerTls;
+    options.pipelining = pipelining;
     options.authUser = kUser;
     options.authPassword = kPassword;
     options.refuseAt = refuseAt;
@@ -154,8 +158,9 @@ void tst_Smtp::fails_data()
     QTest::addColumn<QSslError::SslError>("tlsError");
     QTest::addColumn<bool>("stillConnected");
 
-    const auto refusing = [](SmtpPeer::Stage stage, int code, const QString &text) {
+    const auto refusing = [](SmtpPeer::Stage stage, int code, const QString &text, bool pipelining = true) {
         SmtpPeer::Options options;
+        options.pipelining = pipelining;
         options.refuseAt = stage;
         options.refuseCode = code;
         options.refuseText = text;
@@ -193,6 +198,12 @@ void tst_Smtp::fails_data()
         << K::ReplyError << S::MailFrom << 451 << QStringLiteral("4.3.0 Try later") << noTls << true;
     QTest::newRow("recipient refused")
         << refusing(St::Rcpt, 550, QStringLiteral("5.1.1 No such user")) << plain << true << QString()
+        << K::ReplyError << S::RcptTo << 550 << QStringLiteral("5.1.1 No such user") << noTls << true;
+    QTest::newRow("sender refused, no PIPELINING")
+        << refusing(St::Mail, 550, QStringLiteral("5.7.1 No"), false) << plain << true << QString()
+        << K::ReplyError << S::MailFrom << 550 << QStringLiteral("5.7.1 No") << noTls << true;
+    QTest::newRow("recipient refused, no PIPELINING")
+        << refusing(St::Rcpt, 550, QStringLiteral("5.1.1 No such user"), false) << plain << true << QString()
         << K::ReplyError << S::RcptTo << 550 << QStringLiteral("5.1.1 No such user") << noTls << true;
     QTest::newRow("message refused at end of data")
         << refusing(St::Data, 554, QStringLiteral("5.6.0 Content rejected")) << plain << true << QString()

@@ -117,6 +117,8 @@ void SmtpPeer::start(const Options &options)
         arguments << QStringLiteral("--auth-user") << options.authUser
                   << QStringLiteral("--auth-password") << options.authPassword;
     }
+    if (!options.pipelining)
+        arguments << QStringLiteral("--no-pipelining");
     if (options.refuseAt != Stage::None) {
         arguments << QStringLiteral("--refuse") << stageName(options.refuseAt)
                   << QStringLiteral("--refuse-code") << QString::number(options.refuseCode)

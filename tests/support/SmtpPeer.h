@@ -31,6 +31,7 @@ public:
         int refuseCode = 550;
         QString refuseText = QStringLiteral("5.7.1 Refused by the test peer"); // '\n': multi-line reply
         QString refuseAddress; // with Stage::Rcpt: refuse only this recipient
+        bool pipelining = true; // offer PIPELINING, as most servers do
     };
 
     struct Message

@@ -1,0 +1,55 @@
+#include "WriteAheadLog.h"
+
+#include "Connection.h"
+#include "Sqlite.h"
+
+#include <QStringList>
+
+namespace Db {
+
+namespace {
+
+// The first column of the first row of a pragma; empty when it gives none.
+QString pragma(Connection &db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    QString value;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+} // namespace
+
+WriteAheadLog::WriteAheadLog(Connection &db)
+    : m_db(db)
+{
+    if (!db.isOpen())
+        return;
+    m_journalMode = pragma(db, "pragma journal_mode");
+    m_synchronous = pragma(db, "pragma synchronous");
+    // Another connection holding the file, or a file system without shared memory, keeps the
+    // old mode: slower, just as safe.
+    m_active = pragma(db, "pragma journal_mode=wal").compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (m_active)
+        pragma(db, "pragma synchronous=normal");
+}
+
+WriteAheadLog::~WriteAheadLog()
+{
+    if (!m_active || !m_db.isOpen())
+        return;
+    // Leaving the log checkpoints it into the file; when another connection still reads the
+    // file this fails and the file simply stays in log mode, which SQLite reads as well.
+    if (!m_synchronous.isEmpty())
+        pragma(m_db, QStringLiteral("pragma synchronous=%1").arg(m_synchronous.toInt()).toUtf8().constData());
+    static const QStringList rollbackModes = {QStringLiteral("delete"), QStringLiteral("truncate"),
+                                              QStringLiteral("persist")};
+    if (rollbackModes.contains(m_journalMode.toLower()))
+        pragma(m_db, QStringLiteral("pragma journal_mode=%1").arg(m_journalMode).toUtf8().constData());
+}
+
+} // namespace Db

@@ -1,0 +1,83 @@
+// IniFile's counter writes: in place when that cannot tear, else a whole new file.
+
+#include "ini/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString Seccion = QStringLiteral("Correos por dia");
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestIni : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void counterWrites_data()
+    {
+        QTest::addColumn<IniFile::Sync>("sync");
+        QTest::addColumn<bool>("sameFileWhenSameLength");
+        QTest::newRow("to the system") << IniFile::Sync::ToSystem << true;
+        QTest::newRow("to the disk") << IniFile::Sync::ToDisk << false;
+    }
+
+    void counterWrites()
+    {
+        QFETCH(IniFile::Sync, sync);
+        QFETCH(bool, sameFileWhenSameLength);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("correos.ini"));
+        IniFile ini(path, sync);
+
+        ini.writeInteger(Seccion, QStringLiteral("16/12/26"), 7);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 8);
+        const ino_t before = inodeOf(path);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 9); // same length
+        QCOMPARE(inodeOf(path) == before, sameFileWhenSameLength);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 10); // one digit more
+        QCOMPARE(contents(path), QByteArray("[Correos por dia]\r\n16/12/26=7\r\n17/12/26=10\r\n"));
+        QCOMPARE(IniFile(path).readInteger(Seccion, QStringLiteral("17/12/26")), 10);
+    }
+
+    // The last read is kept only while the file stays as it was.
+    void anotherWriterIsSeen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("correos.ini"));
+        IniFile ini(path, IniFile::Sync::ToSystem);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 5);
+        QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 5);
+
+        QFile other(path);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write("[Correos por dia]\n17/12/26=1234\n");
+        other.close();
+        QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 1234);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 1235);
+        QCOMPARE(contents(path), QByteArray("[Correos por dia]\r\n17/12/26=1235\r\n"));
+
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26"), -1), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIni)
+#include "tst_ini.moc"
