@@ -105,16 +105,26 @@ bool TdmSMTP::EnviarCorreo()
     try {
         mensaje = m_msg.toBytes(); // reads the pictures and attachments
     } catch (const Mime::Error &error) {
-        return Fallar(CuentaSmtp::Fallo(error));
+        return FallarMensaje(error);
     }
+    return EnviarCorreo(m_msg, mensaje);
+}
+
+bool TdmSMTP::EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje)
+{
     if (!Autenticar())
         return false;
     QList<QByteArray> destinatarios;
-    for (const QString &direccion : m_msg.recipients())
+    for (const QString &direccion : msg.recipients())
         destinatarios << direccionSobre(direccion);
-    if (!smtp.sendMail(direccionSobre(m_msg.from().address), destinatarios, mensaje))
+    if (!smtp.sendMail(direccionSobre(msg.from().address), destinatarios, mensaje))
         return Fallar(CuentaSmtp::Fallo(smtp.lastError()));
     return true;
+}
+
+bool TdmSMTP::FallarMensaje(const Mime::Error &error)
+{
+    return Fallar(CuentaSmtp::Fallo(error));
 }
 
 bool TdmSMTP::EnviarPrueba(const QString &asunto, const QString &correo, const QString &html, const QString &texto,
@@ -198,7 +208,7 @@ bool TdmSMTP::EnviarNuevo(const std::function<void(Mime::MessageBuilder &)> &lle
     try {
         llenar(m_msg);
     } catch (const Mime::Error &error) {
-        return Fallar(CuentaSmtp::Fallo(error));
+        return FallarMensaje(error);
     }
     return EnviarCorreo();
 }

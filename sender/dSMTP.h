@@ -84,6 +84,10 @@ public:
 
     // Sends msg() over the open connection.
     bool EnviarCorreo();
+    // Sends `msg`, already written as `mensaje` (built elsewhere, maybe on another thread).
+    bool EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje);
+    // A message that could not be written: reported as a failed send. Returns false.
+    bool FallarMensaje(const Mime::Error &error);
 
     // Test mails, over the open connection. Text and HTML bodies, `imagenes` one picture
     // path a line, from and to `correo`.

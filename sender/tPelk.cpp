@@ -1,6 +1,5 @@
 #include "tPelk.h"
 
-#include "OsError.h"
 #include "dCampaigns.h"
 #include "dSMTP.h"
 #include "dWexo.h"
@@ -13,16 +12,13 @@
 #include "uCuentas.h"
 #include "uListaTexto.h"
 #include "uOpciones.h"
+#include "uPreparadorCorreo.h"
 #include "uVentanaEnvio.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
-#include <QStringDecoder>
 #include <QTime>
 
-#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <malloc.h>
@@ -30,6 +26,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Mails built ahead of the one going out, on threads of their own. One is enough: building a
+// mail takes about as long as the rest of its work, and more threads only queue on the
+// allocator's one arena (CompartirMemoria).
+constexpr int MailsPorAdelantado = 1;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
@@ -54,21 +55,6 @@ bool esPorEnviar(const QVariant &status)
     default:
         return false;
     }
-}
-
-// A byte-order mark names the encoding; without one, UTF-8 when the bytes are valid UTF-8,
-// else Windows-1252 (files saved by older editors).
-QString leerTextoHtml(const QString &archivo)
-{
-    QFile file(archivo);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, archivo);
-    const QByteArray bytes = file.readAll();
-    if (const auto conBom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*conBom); // drops the mark
-        return decoder.decode(bytes);
-    }
-    return Db::Values::decodeText(bytes);
 }
 
 } // namespace
@@ -230,8 +216,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     EnPrincipal([&] { AplicarCambio(porErrores); });
     int i = 0; // mails sent by this run
 
-    // The plain text comes from the stored body, which a run does not change.
-    const QString textoPlano = campaign.Texto();
+    // What every mail of the run shares, the plain text included: it comes from the stored
+    // body, which a run does not change.
+    const ConstructorCorreo::TCorreo comun = ConstructorCorreo::CorreoDeCampaign(campaign);
+    TPreparadorCorreo preparador(MailsPorAdelantado);
     const TListaCorreos &recipients = campaign.Recipients();
     // Calls into the window that follow one another go as one synchronous call: each costs
     // two thread switches, and a mail has a dozen of them.
@@ -279,16 +267,26 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             FAdjuntos = false;
             if (FDetener)
                 break;
-            CargarCuerpo(textoPlano, datos.RutaCampaigns);
-            try {
-                enviado = EnviarCorreo(correo, datos);
-                mensajeError = FdmSMTP->MensajeError();
-                tipoError = FdmSMTP->TipoError();
-            } catch (const Mime::Error &e) {
+            ConstructorCorreo::TCorreoListo listo = preparador.Recoger(ConstructorCorreo::CorreoPara(
+                comun, registro, ConstructorCorreo::ValoresPersonalizacion(campaign), datos));
+            if (listo.Error)
+                std::rethrow_exception(listo.Error);
+            FBody = std::move(listo.Html);
+            FBodyText = std::move(listo.Texto);
+            FAdjuntos = listo.Adjuntos;
+            // With no wait between mails the next ones are built while this one goes out.
+            if (opciones.esperaCorreos <= 0)
+                EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
+            if (listo.ErrorEncabezado) {
                 // A header value this recipient's row cannot give: this mail fails, not the run.
-                const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(e);
+                const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(*listo.ErrorEncabezado);
                 mensajeError = fallo.MensajeError;
                 tipoError = fallo.TipoError;
+            } else {
+                enviado = listo.ErrorArchivo ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
+                                             : FdmSMTP->EnviarCorreo(listo.Msg, listo.Bytes);
+                mensajeError = FdmSMTP->MensajeError();
+                tipoError = FdmSMTP->TipoError();
             }
             if (!enviado)
                 lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
@@ -513,22 +511,22 @@ void TPelkEnvioThread::AplicarCambio(const TCambioCuenta &cambio)
 
 // One mail
 
-void TPelkEnvioThread::CargarCuerpo(const QString &textoPlano, const QString &rutaCampaigns)
+// Orders the To recipients after `actual` that the campaign's lists still hold as pending,
+// as this mail was made, until MailsPorAdelantado are in hand; guesses, checked at their turn.
+void TPelkEnvioThread::EncargarSiguientes(TPreparadorCorreo &preparador, const ConstructorCorreo::TCorreo &comun,
+                                          const TListaCorreos &recipients, TListaCorreos::const_iterator actual,
+                                          const ConstructorCorreo::TDatosEnvio &datos)
 {
-    FBody.clear();
-    const QString archivo = rutaCampaigns + FCampaign->UIDTexto() + QStringLiteral(".html");
-    if (QFileInfo::exists(archivo))
-        FBody = ListaTexto::Lineas(leerTextoHtml(archivo));
-    else
-        FBody = FCampaign->Body();
-    FBodyText = ListaTexto::Lineas(textoPlano);
-}
-
-bool TPelkEnvioThread::EnviarCorreo(const QString &correo, const ConstructorCorreo::TDatosEnvio &datos)
-{
-    const auto valores = ConstructorCorreo::ValoresPersonalizacion(*FCampaign);
-    FAdjuntos = ConstructorCorreo::ConstruirCorreo(FdmSMTP->msg(), *FCampaign, correo, valores, FBody, FBodyText, datos);
-    return FdmSMTP->EnviarCorreo();
+    const QString ultimo = preparador.UltimoEncargo();
+    const auto desde = ultimo.isEmpty() ? actual : recipients.find(ultimo);
+    if (desde == recipients.cend())
+        return;
+    auto siguiente = std::next(desde);
+    for (; siguiente != recipients.cend() && preparador.Encargos() < MailsPorAdelantado; ++siguiente) {
+        if (siguiente.value().Status() == csPorEnviar)
+            preparador.Encargar(ConstructorCorreo::CorreoPara(
+                comun, siguiente.value(), ConstructorCorreo::ValoresPersonalizacion(siguiente.value()), datos));
+    }
 }
 
 // Each outcome is one UPDATE in autocommit: it is on disk before the next recipient starts.

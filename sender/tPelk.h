@@ -11,11 +11,15 @@
 #include <memory>
 #include <vector>
 
+#include "uDatosCorreo.h"
+
 class IVentanaEnvio;
 class TCampaign;
+class TPreparadorCorreo;
 class TdmSMTP;
 class TdmWexo;
 namespace ConstructorCorreo {
+struct TCorreo;
 struct TDatosEnvio;
 }
 
@@ -92,8 +96,9 @@ private:
     void CambiarCuenta();
     void LeerCuenta(ConstructorCorreo::TDatosEnvio &datos);
 
-    bool EnviarCorreo(const QString &correo, const ConstructorCorreo::TDatosEnvio &datos);
-    void CargarCuerpo(const QString &textoPlano, const QString &rutaCampaigns);
+    static void EncargarSiguientes(TPreparadorCorreo &preparador, const ConstructorCorreo::TCorreo &comun,
+                                   const TListaCorreos &recipients, TListaCorreos::const_iterator actual,
+                                   const ConstructorCorreo::TDatosEnvio &datos);
     void MarcarEnviado();
     void MarcarError(const QString &mensajeError, const QString &tipoError);
     static QString TextoPausa(qint64 segundos);

@@ -1,10 +1,17 @@
 #include "uConstructorCorreo.h"
 
+#include "OsError.h"
+#include "db/Values.h"
 #include "files/FileNames.h"
 #include "uCampaigns.h"
 #include "uListaTexto.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -78,7 +85,81 @@ qsizetype cierreReferencia(const QString &texto, qsizetype p)
     return -1;
 }
 
+// A byte-order mark names the encoding; without one, UTF-8 when the bytes are valid UTF-8,
+// else Windows-1252 (files saved by older editors).
+QString leerTextoHtml(const QString &archivo)
+{
+    QFile file(archivo);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, archivo);
+    const QByteArray bytes = file.readAll();
+    if (const auto conBom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*conBom); // drops the mark
+        return decoder.decode(bytes);
+    }
+    return Db::Values::decodeText(bytes);
+}
+
 } // namespace
+
+TValoresPersonalizacion ValoresPersonalizacion(const TDatosCorreo &datos)
+{
+    // In the order of ColumnasPersonalizacion.
+    return {datos.RazonSocial(), datos.RazonComercial(), datos.Titulo(), datos.Nombre(),
+            datos.Apellido(),    datos.Puesto(),         datos.Giro()};
+}
+
+TCorreo CorreoDeCampaign(const TCampaign &campaign)
+{
+    TCorreo correo;
+    correo.Asunto = campaign.Asunto();
+    correo.UID = campaign.UIDTexto();
+    correo.Body = campaign.Body();
+    correo.TextoPlano = campaign.Texto();
+    correo.Attachments = campaign.Attachments();
+    for (auto cc = campaign.CCList().cbegin(); cc != campaign.CCList().cend(); ++cc)
+        correo.CC << Mime::Mailbox{nombreCompleto(cc.value()), cc.key()};
+    return correo;
+}
+
+TCorreo CorreoPara(TCorreo base, const TDatosCorreo &para, const TValoresPersonalizacion &valores,
+                   const TDatosEnvio &datos)
+{
+    base.Correo = para.Correo();
+    base.NombrePara = nombreCompleto(para);
+    base.Valores = valores;
+    base.Datos = datos;
+    return base;
+}
+
+QStringList CuerpoHtml(const TCorreo &correo)
+{
+    const QString archivo = correo.Datos.RutaCampaigns + correo.UID + QStringLiteral(".html");
+    return QFileInfo::exists(archivo) ? ListaTexto::Lineas(leerTextoHtml(archivo)) : correo.Body;
+}
+
+TCorreoListo Preparar(const TCorreo &correo)
+{
+    TCorreoListo listo;
+    try {
+        listo.Html = CuerpoHtml(correo);
+        listo.Texto = ListaTexto::Lineas(correo.TextoPlano);
+        try {
+            listo.Adjuntos = ConstruirCorreo(listo.Msg, correo, listo.Html, listo.Texto);
+        } catch (const Mime::Error &e) {
+            listo.ErrorEncabezado = e;
+            return listo;
+        }
+        try {
+            listo.Bytes = listo.Msg.toBytes(); // reads the pictures and attachments
+        } catch (const Mime::Error &e) {
+            listo.ErrorArchivo = e;
+        }
+    } catch (...) {
+        listo.Error = std::current_exception();
+    }
+    return listo;
+}
 
 TValoresPersonalizacion ValoresPersonalizacion(const TCampaign &campaign)
 {
@@ -152,25 +233,34 @@ bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const
                      const TValoresPersonalizacion &valores, QStringList &html, QStringList &texto,
                      const TDatosEnvio &datos)
 {
+    const TCorreo datosCorreo =
+        CorreoPara(CorreoDeCampaign(campaign), campaign.Recipients().value(correo), valores, datos);
+    return ConstruirCorreo(msg, datosCorreo, html, texto);
+}
+
+bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringList &html, QStringList &texto)
+{
+    const TValoresPersonalizacion &valores = correo.Valores;
+    const TDatosEnvio &datos = correo.Datos;
     msg = Mime::MessageBuilder();
-    msg.setSubject(PersonalizacionAsunto(campaign.Asunto(), valores));
+    msg.setSubject(PersonalizacionAsunto(correo.Asunto, valores));
     html = PersonalizacionContenido(std::move(html), valores);
     texto = PersonalizacionContenido(std::move(texto), valores);
     html = CambiarAcentos(std::move(html));
 
-    const bool imagenes = ProcesarImagenes(msg, html, campaign.UIDTexto(), datos.RutaCampaigns);
-    const bool adjuntos = imagenes || !campaign.Attachments().isEmpty();
+    const bool imagenes = ProcesarImagenes(msg, html, correo.UID, datos.RutaCampaigns);
+    const bool adjuntos = imagenes || !correo.Attachments.isEmpty();
     // Mail with files goes as multipart/mixed with the HTML alone; otherwise the plain text
     // comes first as its alternative.
     if (!adjuntos)
         msg.setTextBody(ListaTexto::Texto(texto));
     msg.setHtmlBody(ListaTexto::Texto(html));
     msg.setForceMixed(adjuntos);
-    for (const QString &archivo : campaign.Attachments())
+    for (const QString &archivo : correo.Attachments)
         AgregarAdjunto(msg, archivo);
 
-    for (auto cc = campaign.CCList().cbegin(); cc != campaign.CCList().cend(); ++cc)
-        msg.addCc({nombreCompleto(cc.value()), cc.key()});
+    for (const Mime::Mailbox &cc : correo.CC)
+        msg.addCc(cc);
     msg.setOrganization(datos.Empresa);
     const Mime::Mailbox remitente{datos.Nombre, datos.CorreoElectronico};
     msg.setFrom(remitente);
@@ -180,8 +270,7 @@ bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const
         for (const char *encabezado : EncabezadosAcuse)
             msg.addAddressHeader(encabezado, {remitente});
     }
-    const TDatosCorreo para = campaign.Recipients().value(correo);
-    msg.addTo({nombreCompleto(para), para.Correo()});
+    msg.addTo({correo.NombrePara, correo.Correo});
     return adjuntos;
 }
 

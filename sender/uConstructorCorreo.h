@@ -1,11 +1,16 @@
 #pragma once
 
 #include "mime/MessageBuilder.h"
+#include "uDatosCorreo.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <exception>
+#include <optional>
 
 class TCampaign;
 
@@ -27,10 +32,58 @@ struct TDatosEnvio
     bool RespuestaLectura = false;
     QString Empresa;           // Organization
     QString RutaCampaigns;     // the campaigns folder, with its trailing separator
+
+    bool operator==(const TDatosEnvio &otro) const = default;
 };
 
 // The merge columns of the campaign's current recipient row.
 TValoresPersonalizacion ValoresPersonalizacion(const TCampaign &campaign);
+// The same fields of a recipient as the campaign's lists hold them.
+TValoresPersonalizacion ValoresPersonalizacion(const TDatosCorreo &datos);
+
+// All that one mail is made of, copied out of the campaign, so that it can be built on any
+// thread. Two equal values make the same mail.
+struct TCorreo
+{
+    QString Correo;          // the To recipient, a key of Recipients
+    QString NombrePara;      // its name, as the To header shows it
+    TValoresPersonalizacion Valores;
+    QString Asunto;
+    QString UID;             // the campaign's, naming its body file and picture folder
+    QStringList Body;        // the campaign's stored body, used when there is no body file
+    QString TextoPlano;
+    QStringList Attachments;
+    QList<Mime::Mailbox> CC;
+    TDatosEnvio Datos;
+
+    bool operator==(const TCorreo &otro) const = default;
+};
+
+// The campaign's part of every mail of a run; Correo, NombrePara, Valores and Datos are left empty.
+TCorreo CorreoDeCampaign(const TCampaign &campaign);
+// `base` made into the mail to `para`.
+TCorreo CorreoPara(TCorreo base, const TDatosCorreo &para, const TValoresPersonalizacion &valores,
+                   const TDatosEnvio &datos);
+
+// A built mail, or why it could not be built.
+struct TCorreoListo
+{
+    Mime::MessageBuilder Msg;
+    QByteArray Bytes;         // the message as sent
+    QStringList Html;         // the bodies as sent: personalised, with entities and picture ids
+    QStringList Texto;
+    bool Adjuntos = false;    // carries file parts
+    std::optional<Mime::Error> ErrorEncabezado; // a header value refused: nothing was written
+    std::optional<Mime::Error> ErrorArchivo;    // a picture or attachment could not be read
+    std::exception_ptr Error; // anything else, such as an unreadable body file
+};
+
+// The body file <RutaCampaigns>{UID}.html when there is one (its byte-order mark, else
+// UTF-8 when valid, else Windows-1252), else the stored body. Throws EOSError when the file
+// is there but cannot be read.
+QStringList CuerpoHtml(const TCorreo &correo);
+// Loads the bodies, builds and writes the mail. Never throws: failures are in the result.
+TCorreoListo Preparar(const TCorreo &correo);
 
 // Each tag, case-sensitive, becomes " value " and the result is trimmed of characters at
 // or below the space. A value holding its own tag is not searched again.
@@ -59,5 +112,6 @@ void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo);
 bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const QString &correo,
                      const TValoresPersonalizacion &valores, QStringList &html, QStringList &texto,
                      const TDatosEnvio &datos);
+bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringList &html, QStringList &texto);
 
 } // namespace ConstructorCorreo

@@ -18,6 +18,8 @@ struct Mailbox
 {
     QString name;
     QString address;
+
+    bool operator==(const Mailbox &other) const = default;
 };
 
 // Builds one Internet message (RFC 5322 / MIME) and writes it as bytes for SMTP.

@@ -13,28 +13,26 @@ namespace Smtp {
 
 namespace {
 
-// CRLF line endings, dot-stuffing (RFC 5321 4.5.2) and the closing "." line.
+// CRLF line endings, dot-stuffing (RFC 5321 4.5.2) and the closing "." line. Copies whole
+// runs between line breaks: a message is mostly long lines.
 QByteArray dataBlock(const QByteArray &message)
 {
     QByteArray out;
     out.reserve(message.size() + message.size() / 32 + 5);
-    bool lineStart = true;
-    for (qsizetype i = 0; i < message.size(); ++i) {
-        const char c = message.at(i);
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < message.size() && message.at(i + 1) == '\n')
-                ++i;
-            out += "\r\n";
-            lineStart = true;
-            continue;
-        }
-        if (lineStart && c == '.')
+    const char *p = message.constData();
+    const char *const end = p + message.size();
+    while (p < end) {
+        if (*p == '.')
             out += '.';
-        out += c;
-        lineStart = false;
-    }
-    if (!lineStart)
+        const char *lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
+            ++lineEnd;
+        out.append(p, lineEnd - p);
         out += "\r\n";
+        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
+            ++lineEnd;
+        p = lineEnd + 1;
+    }
     out += ".\r\n";
     return out;
 }

@@ -347,6 +347,11 @@ private slots:
         QCOMPARE(filas(envio.archivo, QStringLiteral("select Enviado_Desde from Correos where Status = 1 "
                                                      "order by Correo")),
                  remitentes);
+        // Mails are built ahead with the account in use; a switch must not send one under the old one.
+        QStringList remitentesRecibidos;
+        for (const SmtpPeer::Message &recibido : peer.messages())
+            remitentesRecibidos << recibido.mailFrom;
+        QCOMPARE(remitentesRecibidos, remitentes);
         if (rechazar) {
             QCOMPARE(filas(envio.archivo, QStringLiteral("select distinct Status, TipoError from Correos")),
                      QStringList({"2|550"}));
