@@ -36,7 +36,6 @@ qsizetype tamanoDelCorreo(TdmWexo &dm, TCampaign &campaign)
 
 int main(int argc, char *argv[])
 {
-    TPelkEnvioThread::CompartirMemoria(); // as Velsend does
     QApplication app(argc, argv);
     try {
         EntornoEnvio e;

@@ -14,7 +14,6 @@ constexpr double ObjetivoMiB = 150;
 
 int main(int argc, char *argv[])
 {
-    TPelkEnvioThread::CompartirMemoria(); // as Velsend does
     QApplication app(argc, argv);
     const int Destinatarios = argc > 1 ? QByteArray(argv[1]).toInt() : PorOmision; // another size, to try
     try {

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-translations-l10n
   qt6-image-formats-plugins libqt6svg6
-  libsqlcipher-dev libssl-dev
+  libsqlcipher-dev libssl-dev libjemalloc-dev
   libgmime-3.0-dev libglib2.0-dev
   libcurl4-openssl-dev libzip-dev libfreexl-dev libpoppler-qt6-dev
   libxcb1-dev

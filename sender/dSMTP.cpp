@@ -110,16 +110,28 @@ bool TdmSMTP::EnviarCorreo()
     return EnviarCorreo(m_msg, mensaje);
 }
 
-bool TdmSMTP::EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje)
+bool TdmSMTP::EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente)
 {
+    const Smtp::Client::Envelope sobre = Sobre({msg.from().address, msg.recipients()});
+    // The session waits for another mail announced with the last one: a new session takes this one.
+    if (smtp.announcedOther(sobre.from, sobre.recipients, mensaje) && !IntentarConexion())
+        return false;
     if (!Autenticar())
         return false;
-    QList<QByteArray> destinatarios;
-    for (const QString &direccion : msg.recipients())
-        destinatarios << direccionSobre(direccion);
-    if (!smtp.sendMail(direccionSobre(msg.from().address), destinatarios, mensaje))
+    if (!smtp.sendMail(sobre.from, sobre.recipients, mensaje, Sobre(siguiente)))
         return Fallar(CuentaSmtp::Fallo(smtp.lastError()));
     return true;
+}
+
+Smtp::Client::Envelope TdmSMTP::Sobre(const TSobre &sobre)
+{
+    Smtp::Client::Envelope envelope;
+    if (sobre.De.isEmpty())
+        return envelope;
+    envelope.from = direccionSobre(sobre.De);
+    for (const QString &direccion : sobre.Para)
+        envelope.recipients << direccionSobre(direccion);
+    return envelope;
 }
 
 bool TdmSMTP::FallarMensaje(const Mime::Error &error)

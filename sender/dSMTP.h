@@ -84,8 +84,17 @@ public:
 
     // Sends msg() over the open connection.
     bool EnviarCorreo();
+    // Sender and recipients of a mail; an empty sender stands for none.
+    struct TSobre
+    {
+        QString De;
+        QStringList Para;
+    };
     // Sends `msg`, already written as `mensaje` (built elsewhere, maybe on another thread).
-    bool EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje);
+    // `siguiente`, the mail to go next over this connection, is announced to a server that
+    // pipelines, which saves it a round trip; when another mail comes instead, it goes over a
+    // new connection to the same account.
+    bool EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente = {});
     // A message that could not be written: reported as a failed send. Returns false.
     bool FallarMensaje(const Mime::Error &error);
 
@@ -106,6 +115,7 @@ private:
     bool Autenticar();
     bool EnviarNuevo(const std::function<void(Mime::MessageBuilder &)> &llenar);
     bool Fallar(const CuentaSmtp::TFalloSmtp &fallo);
+    static Smtp::Client::Envelope Sobre(const TSobre &sobre);
 
     bool FUsaSSL = false;
     bool FAutenticacion = false;

@@ -1,7 +1,6 @@
 #include "dWexo.h"
 #include "fMainWexo.h"
 #include "instance/SingleInstance.h"
-#include "tPelk.h"
 #include "uAplicacionWexo.h"
 
 #include <QSystemTrayIcon>
@@ -10,7 +9,6 @@
 
 int main(int argc, char *argv[])
 {
-    TPelkEnvioThread::CompartirMemoria();
     TAplicacionWexo app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velsend"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velora Mailing Sender"));

@@ -21,15 +21,13 @@
 
 #include <chrono>
 #include <exception>
-#include <malloc.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Mails built ahead of the one going out, on threads of their own. One is enough: building a
-// mail takes about as long as the rest of its work, and more threads only queue on the
-// allocator's one arena (CompartirMemoria).
+// Mails built ahead of the one going out, on a thread of their own. One is enough: building
+// a mail takes about as long as the rest of its work, and a second thread made runs slower.
 constexpr int MailsPorAdelantado = 1;
 
 // How often a pause looks at the pending count and refreshes its seconds.
@@ -78,11 +76,6 @@ TPelkEnvioThread::TPelkEnvioThread(TdmWexo *dm, IVentanaEnvio *ventana, QObject 
 }
 
 TPelkEnvioThread::~TPelkEnvioThread() = default;
-
-void TPelkEnvioThread::CompartirMemoria()
-{
-    mallopt(M_ARENA_MAX, 1);
-}
 
 QString TPelkEnvioThread::Msg() const
 {
@@ -220,6 +213,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // body, which a run does not change.
     const ConstructorCorreo::TCorreo comun = ConstructorCorreo::CorreoDeCampaign(campaign);
     TPreparadorCorreo preparador(MailsPorAdelantado);
+    bool anunciar = opciones.esperaCorreos <= 0; // see SiguienteSobre
     const TListaCorreos &recipients = campaign.Recipients();
     // Calls into the window that follow one another go as one synchronous call: each costs
     // two thread switches, and a mail has a dozen of them.
@@ -271,6 +265,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 comun, registro, ConstructorCorreo::ValoresPersonalizacion(campaign), datos));
             if (listo.Error)
                 std::rethrow_exception(listo.Error);
+            anunciar = anunciar && !listo.ErrorEncabezado && !listo.ErrorArchivo;
             FBody = std::move(listo.Html);
             FBodyText = std::move(listo.Texto);
             FAdjuntos = listo.Adjuntos;
@@ -283,8 +278,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 mensajeError = fallo.MensajeError;
                 tipoError = fallo.TipoError;
             } else {
-                enviado = listo.ErrorArchivo ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
-                                             : FdmSMTP->EnviarCorreo(listo.Msg, listo.Bytes);
+                enviado = listo.ErrorArchivo
+                    ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
+                    : FdmSMTP->EnviarCorreo(listo.Msg, listo.Bytes, anunciar ? SiguienteSobre(preparador) : TSobre());
                 mensajeError = FdmSMTP->MensajeError();
                 tipoError = FdmSMTP->TipoError();
             }
@@ -527,6 +523,18 @@ void TPelkEnvioThread::EncargarSiguientes(TPreparadorCorreo &preparador, const C
             preparador.Encargar(ConstructorCorreo::CorreoPara(
                 comun, siguiente.value(), ConstructorCorreo::ValoresPersonalizacion(siguiente.value()), datos));
     }
+}
+
+// The envelope of the mail ordered next, told to the server with this one's data so that the
+// next mail saves a round trip. Only one with no CC: the server's DATA is told too. A guess
+// that proves wrong costs a new connection, so a run stops guessing after a mail that could
+// not be built (the next ones may well fail alike).
+TPelkEnvioThread::TSobre TPelkEnvioThread::SiguienteSobre(const TPreparadorCorreo &preparador)
+{
+    const ConstructorCorreo::TCorreo *siguiente = preparador.Siguiente();
+    if (!siguiente || !siguiente->CC.isEmpty())
+        return {};
+    return {siguiente->Datos.CorreoElectronico, {siguiente->Correo}};
 }
 
 // Each outcome is one UPDATE in autocommit: it is on disk before the next recipient starts.

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "dSMTP.h"
 #include "uDatosCorreo.h"
 
 class IVentanaEnvio;
 class TCampaign;
 class TPreparadorCorreo;
-class TdmSMTP;
 class TdmWexo;
 namespace ConstructorCorreo {
 struct TCorreo;
@@ -39,11 +39,6 @@ public:
     TPelkEnvioThread(TdmWexo *dm, IVentanaEnvio *ventana, QObject *parent = nullptr);
     // The run must be over (finished()).
     ~TPelkEnvioThread() override;
-
-    // Once, at program start. A run replaces, row by row, the recipient rows that the main
-    // thread loaded; with one allocator arena for both threads the freed rows are reused
-    // instead of a second heap growing beside the first (about 20 MB per 100,000 rows).
-    static void CompartirMemoria();
 
     // Borrowed for the run; never freed here.
     TCampaign *Campaign() const { return FCampaign; }
@@ -77,6 +72,7 @@ private:
         bool mover = false;   // to the next account
         bool mostrar = false; // the account in use, to the window
     };
+    using TSobre = TdmSMTP::TSobre;
     using Reloj = std::chrono::steady_clock; // a pause must not stretch or shrink with the wall clock
 
     void Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorreo::TDatosEnvio &datos);
@@ -96,6 +92,7 @@ private:
     void CambiarCuenta();
     void LeerCuenta(ConstructorCorreo::TDatosEnvio &datos);
 
+    static TSobre SiguienteSobre(const TPreparadorCorreo &preparador);
     static void EncargarSiguientes(TPreparadorCorreo &preparador, const ConstructorCorreo::TCorreo &comun,
                                    const TListaCorreos &recipients, TListaCorreos::const_iterator actual,
                                    const ConstructorCorreo::TDatosEnvio &datos);

@@ -15,30 +15,34 @@ TPreparadorCorreo::~TPreparadorCorreo()
 
 QString TPreparadorCorreo::UltimoEncargo() const
 {
-    return m_encargos.empty() ? QString() : m_encargos.back().first.Correo;
+    return m_encargos.empty() ? QString() : m_encargos.back().correo.Correo;
 }
 
 void TPreparadorCorreo::Encargar(const ConstructorCorreo::TCorreo &correo)
 {
-    m_encargos.emplace_back(correo,
-                            QtConcurrent::run(&m_hilos, [correo] { return ConstructorCorreo::Preparar(correo); }));
+    m_encargos.push_back({correo, QtConcurrent::run(&m_hilos, [correo] { return ConstructorCorreo::Preparar(correo); })});
 }
 
 ConstructorCorreo::TCorreoListo TPreparadorCorreo::Recoger(const ConstructorCorreo::TCorreo &correo)
 {
-    if (m_encargos.empty() || !(m_encargos.front().first == correo)) {
+    if (m_encargos.empty() || !(m_encargos.front().correo == correo)) {
         Descartar();
         return ConstructorCorreo::Preparar(correo);
     }
-    // result(), not takeResult(): a future whose result was taken never reports finished again.
-    const QFuture<ConstructorCorreo::TCorreoListo> listo = std::move(m_encargos.front().second);
+    TEncargo encargo = std::move(m_encargos.front());
     m_encargos.pop_front();
-    return listo.result();
+    // result(), not takeResult(): a future whose result was taken never reports finished again.
+    return encargo.futuro.result();
+}
+
+const ConstructorCorreo::TCorreo *TPreparadorCorreo::Siguiente() const
+{
+    return m_encargos.empty() ? nullptr : &m_encargos.front().correo;
 }
 
 void TPreparadorCorreo::Descartar()
 {
     for (auto &encargo : m_encargos)
-        encargo.second.waitForFinished();
+        encargo.futuro.waitForFinished();
     m_encargos.clear();
 }

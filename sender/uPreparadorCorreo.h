@@ -6,7 +6,6 @@
 #include <QThreadPool>
 
 #include <deque>
-#include <utility>
 
 // Builds the next mails of a run on threads of their own while the current one goes out: on
 // a fast server building a mail takes longer than sending it. The orders are guesses; a mail
@@ -15,7 +14,7 @@
 class TPreparadorCorreo
 {
 public:
-    // `hilos` mails are built side by side.
+    // Up to `hilos` mails are built side by side.
     explicit TPreparadorCorreo(int hilos);
     // Waits for the mails in hand.
     ~TPreparadorCorreo();
@@ -28,10 +27,17 @@ public:
     QString UltimoEncargo() const;
     void Encargar(const ConstructorCorreo::TCorreo &correo);
     ConstructorCorreo::TCorreoListo Recoger(const ConstructorCorreo::TCorreo &correo);
+    // What the first order is made of; null when there is none.
+    const ConstructorCorreo::TCorreo *Siguiente() const;
 
 private:
+    struct TEncargo
+    {
+        ConstructorCorreo::TCorreo correo;
+        QFuture<ConstructorCorreo::TCorreoListo> futuro;
+    };
     void Descartar();
 
     QThreadPool m_hilos;
-    std::deque<std::pair<ConstructorCorreo::TCorreo, QFuture<ConstructorCorreo::TCorreoListo>>> m_encargos;
+    std::deque<TEncargo> m_encargos;
 };

@@ -107,6 +107,7 @@ void DataSet::close()
     emit aboutToReset();
     adopt(Loaded());
     m_changes.clear();
+    m_edited.clear();
     m_buffer = PackedRow();
     m_current = -1;
     m_bof = m_eof = true;
@@ -367,8 +368,13 @@ bool DataSet::hasField(const QString &name) const
 
 const PackedRow *DataSet::currentRow() const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (m_state == State::Edit || m_state == State::Insert) {
+        if (m_bufferStale) {
+            m_buffer = PackedRow::fromValues(m_edited);
+            m_bufferStale = false;
+        }
         return &m_buffer;
+    }
     return m_current >= 0 ? &m_rows[m_visible[m_current]] : nullptr;
 }
 
@@ -411,7 +417,8 @@ void DataSet::edit()
     if (m_current < 0)
         throw misuse(QStringLiteral("No row to edit in %1").arg(m_tableName));
     requireRowId();
-    m_buffer = PackedRow::fromValues(rowValues(*currentRow()));
+    m_edited = rowValues(*currentRow());
+    m_bufferStale = true;
     m_changes.clear();
     setState(State::Edit);
 }
@@ -422,7 +429,8 @@ void DataSet::append()
     checkBrowse();
     if (m_tableName.isEmpty())
         throw misuse(QStringLiteral("This data set edits no table"));
-    m_buffer = PackedRow::fromValues(QVariantList(m_fields.count()));
+    m_edited = QVariantList(m_fields.count());
+    m_bufferStale = true;
     m_changes.clear();
     setState(State::Insert);
 }
@@ -437,9 +445,8 @@ void DataSet::setValue(const QString &name, const QVariant &value)
 
     const int field = m_fields.indexOf(name);
     if (field >= 0) {
-        QVariantList values = rowValues(m_buffer);
-        values[field] = stored;
-        m_buffer = PackedRow::fromValues(values);
+        m_edited[field] = stored;
+        m_bufferStale = true;
     }
     const auto same = [&](const TableWriter::Change &change) { return change.column == column; };
     const auto found = std::find_if(m_changes.begin(), m_changes.end(), same);
@@ -464,12 +471,12 @@ void DataSet::postEdit()
         leaveEditing();
         return;
     }
-    const qint64 id = rowId();
+    const int rowIndex = m_visible[m_current];
+    const qint64 id = Record(m_fields, &m_rows[rowIndex]).rowId(); // the edit leaves the rowid alone
     m_table.update(id, m_changes);
 
-    const int rowIndex = m_visible[m_current];
     std::optional<PackedRow> fresh = readBack(id);
-    m_rows[rowIndex] = fresh ? std::move(*fresh) : std::move(m_buffer);
+    m_rows[rowIndex] = fresh ? std::move(*fresh) : PackedRow::fromValues(m_edited);
     leaveEditing();
     if (passes(m_fields, m_rows[rowIndex]))
         emit rowChanged(m_current);
@@ -482,7 +489,7 @@ void DataSet::postInsert()
     const qint64 id = m_table.insert(m_changes);
     std::optional<PackedRow> fresh = readBack(id);
     if (!fresh) {
-        QVariantList values = rowValues(m_buffer);
+        QVariantList values = m_edited;
         if (m_fields.rowIdColumn() >= 0)
             values[m_fields.rowIdColumn()] = id;
         fresh = PackedRow::fromValues(values);
@@ -532,6 +539,7 @@ void DataSet::cancel()
 void DataSet::leaveEditing()
 {
     m_changes.clear();
+    m_edited.clear();
     m_buffer = PackedRow();
     setState(State::Browse);
 }

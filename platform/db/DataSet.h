@@ -162,7 +162,11 @@ private:
     bool m_eof = true;
     State m_state = State::Inactive;
     TableWriter::Changes m_changes; // stored forms
-    PackedRow m_buffer; // the row being edited or appended, as the fields read it
+    // The row being edited or appended: its values, and packed as the fields read it, packed
+    // again only when read after a change (a post sets several values at once).
+    QVariantList m_edited;
+    mutable PackedRow m_buffer;
+    mutable bool m_bufferStale = false;
 };
 
 } // namespace Db

@@ -40,11 +40,20 @@ void TableWriter::update(qint64 rowId, const Changes &changes) const
 {
     if (changes.empty())
         return;
-    QStringList assignments;
+    QStringList columns;
+    columns.reserve(qsizetype(changes.size()));
     for (const Change &change : changes)
-        assignments << Sqlite::quoteIdentifier(change.column) + QStringLiteral(" = ?");
-    Statement statement(*m_db, QStringLiteral("update %1 set %2 where rowid = ?")
-                                   .arg(Sqlite::quoteIdentifier(m_table), assignments.join(QStringLiteral(", "))));
+        columns << change.column;
+    // The same columns are written again and again (a sending run sets the same five per row).
+    if (columns != m_updateColumns) {
+        QStringList assignments;
+        for (const QString &column : std::as_const(columns))
+            assignments << Sqlite::quoteIdentifier(column) + QStringLiteral(" = ?");
+        m_updateSql = QStringLiteral("update %1 set %2 where rowid = ?")
+                          .arg(Sqlite::quoteIdentifier(m_table), assignments.join(QStringLiteral(", ")));
+        m_updateColumns = columns;
+    }
+    Statement statement(*m_db, m_updateSql);
     int position = 1;
     for (const Change &change : changes)
         statement.bind(position++, change.value);

@@ -43,6 +43,8 @@ private:
     QString m_table;
     QStringList m_columns;
     QString m_integerKey;
+    mutable QStringList m_updateColumns; // of the last update, and its statement's text
+    mutable QString m_updateSql;
 };
 
 } // namespace Db

@@ -187,6 +187,8 @@ bool Client::hello()
 
 bool Client::login(const QString &user, const QString &password)
 {
+    if (m_announced)
+        abort(); // the server waits for the announced message's data
     if (!beginCall())
         return false;
     if (user.isEmpty())
@@ -199,6 +201,17 @@ bool Client::login(const QString &user, const QString &password)
 
 bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message)
 {
+    return sendMail(from, recipients, message, Envelope());
+}
+
+bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message,
+                      const Envelope &next)
+{
+    const bool announced = announcedFits(from, recipients, message);
+    // The server waits for the announced message's data: nothing else can follow it.
+    if (m_announced && !announced)
+        abort();
+    m_announced.reset();
     if (!beginCall())
         return false;
     if (recipients.isEmpty())
@@ -216,8 +229,13 @@ bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipient
     }
 
     const QByteArray data = dataBlock(message);
-    const QByteArray mailFrom = "MAIL FROM:" + reversePath(from) + mailParameters(data);
-    if (!hasExtension(QStringLiteral("PIPELINING"))) {
+    const bool pipelining = hasExtension(QStringLiteral("PIPELINING"));
+    if (announced) {
+        // Its commands went out behind the last message: only their replies are left.
+        if (!envelopeReplies(recipients))
+            return false;
+    } else if (!pipelining) {
+        const QByteArray mailFrom = "MAIL FROM:" + reversePath(from) + mailParameters(data);
         if (!command(mailFrom, Step::MailFrom, {250}))
             return abandonTransaction();
         for (const QByteArray &recipient : recipients) {
@@ -226,29 +244,47 @@ bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipient
         }
         if (!command("DATA", Step::Data, {354}))
             return abandonTransaction();
-    } else if (!pipelinedEnvelope(mailFrom, recipients)) {
+    } else if (!pipelinedEnvelope("MAIL FROM:" + reversePath(from) + mailParameters(data), recipients)) {
         return false;
     }
-    if (!m_channel.writeData(data, m_settings.dataTimeout))
+
+    // Only an envelope whose DATA joins the group is worth announcing: it saves the round trip
+    // that its 354 would cost.
+    const bool announce = pipelining && next.recipients.size() == 1 && isSafeCommandText(next.from)
+        && isSafeCommandText(next.recipients.first()) && !next.recipients.first().trimmed().isEmpty();
+    const QByteArray out = announce ? data + envelopeGroup("MAIL FROM:" + reversePath(next.from), next.recipients) : data;
+    if (!m_channel.writeData(out, m_settings.dataTimeout))
         return channelFailure(Step::EndOfData);
-    return expectReply(Step::EndOfData, m_settings.dataTimeout, {250});
+    const bool sent = expectReply(Step::EndOfData, m_settings.dataTimeout, {250});
+    if (announce && isConnected())
+        m_announced = next;
+    return sent;
 }
 
 // RFC 2920: the envelope goes as one group and its replies are read in order, one round trip
 // instead of one per command. DATA joins the group only with a single recipient: a server
 // must refuse it when no recipient was accepted, whereas after one refused recipient among
 // several a 354 could not be taken back without sending the message to the others.
-bool Client::pipelinedEnvelope(const QByteArray &mailFrom, const QList<QByteArray> &recipients)
+QByteArray Client::envelopeGroup(const QByteArray &mailFrom, const QList<QByteArray> &recipients)
 {
-    const bool dataInGroup = recipients.size() == 1;
     QByteArray group = mailFrom + "\r\n";
     for (const QByteArray &recipient : recipients)
         group += "RCPT TO:" + reversePath(recipient) + "\r\n";
-    if (dataInGroup)
+    if (recipients.size() == 1)
         group += "DATA\r\n";
-    if (!m_channel.writeData(group, m_settings.replyTimeout))
-        return channelFailure(Step::MailFrom);
+    return group;
+}
 
+bool Client::pipelinedEnvelope(const QByteArray &mailFrom, const QList<QByteArray> &recipients)
+{
+    if (!m_channel.writeData(envelopeGroup(mailFrom, recipients), m_settings.replyTimeout))
+        return channelFailure(Step::MailFrom);
+    return envelopeReplies(recipients);
+}
+
+bool Client::envelopeReplies(const QList<QByteArray> &recipients)
+{
+    const bool dataInGroup = recipients.size() == 1;
     // Every reply is read, also after a refusal, so the session stays in step; the first
     // refusal is the one reported.
     std::optional<std::pair<Error, Reply>> refusal;
@@ -291,9 +327,17 @@ bool Client::pipelinedEnvelope(const QByteArray &mailFrom, const QList<QByteArra
     return abandonTransaction();
 }
 
+bool Client::announcedFits(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message) const
+{
+    // The announced MAIL FROM carries no parameter: an 8-bit message needs its BODY=8BITMIME.
+    return m_announced && m_announced->from == from && m_announced->recipients == recipients
+        && !(isEightBit(message) && hasExtension(QStringLiteral("8BITMIME")));
+}
+
 void Client::disconnectFromServer()
 {
-    if (m_channel.isOpen())
+    // With an announced message pending, QUIT would be taken as its data.
+    if (m_channel.isOpen() && !m_announced)
         quietQuit();
     else
         abort();
@@ -301,6 +345,7 @@ void Client::disconnectFromServer()
 
 void Client::abort()
 {
+    m_announced.reset();
     m_channel.abort();
     m_ready = false;
 }
@@ -415,6 +460,7 @@ bool Client::settingsFailure(const QString &message)
 
 bool Client::channelFailure(Step step)
 {
+    m_announced.reset();
     m_error = m_channel.error();
     m_error.step = step;
     m_ready = false;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Smtp {
 
 // A blocking SMTP client for one session at a time. Works in a thread without an event
@@ -43,6 +45,27 @@ public:
     // angle brackets; the message is the complete RFC 5322 text. Line endings become
     // CRLF and lines starting with '.' are dot-stuffed here.
     bool sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
+
+    // The sender and recipients of a message to come.
+    struct Envelope
+    {
+        QByteArray from;
+        QList<QByteArray> recipients;
+    };
+    // The same, and with PIPELINING the envelope of the next message, when it has a single
+    // recipient, goes out behind this message's data with its DATA: the next sendMail with
+    // that envelope saves a round trip. Until then the server waits for that message's data,
+    // so anything else drops the connection first (a server discards a message whose data
+    // never came): a sendMail with another envelope then fails as not connected, and
+    // disconnectFromServer closes without QUIT.
+    bool sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message,
+                  const Envelope &next);
+    // Whether the last sendMail announced an envelope that sendMail(from, recipients, message)
+    // would not use.
+    bool announcedOther(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message) const
+    {
+        return m_announced && !announcedFits(from, recipients, message);
+    }
     // QUIT, then close. Leaves lastError() as it was.
     void disconnectFromServer();
     // Drops the connection without QUIT, for a session that is broken. Leaves lastError().
@@ -69,7 +92,10 @@ private:
                      const QByteArray &recipient = {});
     QByteArray helloName() const;
     QByteArray mailParameters(const QByteArray &data) const;
+    static QByteArray envelopeGroup(const QByteArray &mailFrom, const QList<QByteArray> &recipients);
     bool pipelinedEnvelope(const QByteArray &mailFrom, const QList<QByteArray> &recipients);
+    bool envelopeReplies(const QList<QByteArray> &recipients);
+    bool announcedFits(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message) const;
     bool abandonTransaction();
     void resetTransaction();
     void quietQuit();
@@ -80,6 +106,7 @@ private:
     bool replyFailure(Step step, const Reply &reply, const QByteArray &recipient = {});
 
     Channel m_channel;
+    std::optional<Envelope> m_announced;
     Settings m_settings;
     QStringList m_extensions;
     Reply m_lastReply;

@@ -65,6 +65,7 @@ private slots:
     void fails_data();
     void fails();
     void refusedRecipientLeavesSessionUsable();
+    void announcedEnvelope();
     void worksInThreadWithoutEventLoop();
     void connectionRefusedKeepsErrno();
     void silentServerTimesOut();
@@ -283,6 +284,38 @@ void tst_Smtp::refusedRecipientLeavesSessionUsable()
     const QList<SmtpPeer::Message> received = peer.messages();
     QCOMPARE(received.size(), 1);
     QCOMPARE(received.first().recipients, QStringList{QString::fromUtf8(kTo)});
+}
+
+// The next message's envelope goes out with this one's data; the server then waits for that
+// message, so another one finds the session dropped, and nothing half-sent is delivered.
+void tst_Smtp::announcedEnvelope()
+{
+    const SmtpPeer peer;
+    QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+    Smtp::Client client;
+    QVERIFY(client.connectToServer(settingsFor(peer, Smtp::Security::None)));
+
+    QVERIFY2(client.sendMail(kFrom, {kTo}, kMessage, {kFrom, {kCc}}), qPrintable(client.lastError().message));
+    QVERIFY(!client.announcedOther(kFrom, {kCc}, kMessage));
+    QVERIFY(client.announcedOther(kFrom, {kTo}, kMessage));
+    QVERIFY2(client.sendMail(kFrom, {kCc}, kMessage, {kFrom, {kTo}}), qPrintable(client.lastError().message));
+
+    QVERIFY(!client.sendMail(kFrom, {kCc}, kMessage));
+    QCOMPARE(client.lastError().kind, Error::Kind::NotConnected);
+    QVERIFY(!client.isConnected());
+
+    QVERIFY(client.connectToServer(settingsFor(peer, Smtp::Security::None)));
+    QVERIFY(client.sendMail(kFrom, {kTo}, kMessage, {kFrom, {kCc}}));
+    client.disconnectFromServer();
+
+    QStringList recipients;
+    for (const SmtpPeer::Message &message : peer.messages()) {
+        QCOMPARE(message.raw, kMessage);
+        recipients << message.recipients;
+    }
+    const QString to = QString::fromUtf8(kTo);
+    const QString cc = QString::fromUtf8(kCc);
+    QCOMPARE(recipients, QStringList({to, cc, to}));
 }
 
 void tst_Smtp::worksInThreadWithoutEventLoop()

@@ -85,6 +85,7 @@ private slots:
     void recipientRefused();
     void unreadableAttachment();
     void authenticationOncePerConnection();
+    void announcedMailNotSentTakesANewConnection();
     void wrongHostNameFails();
     void desconectar();
     void puertoSsl_data();
@@ -206,6 +207,28 @@ void tst_SmtpModule::authenticationOncePerConnection()
     QVERIFY(!dm.EnviarCorreo());
     QCOMPARE(dm.TipoError(), QStringLiteral("535"));
     QVERIFY(!dm.MensajeError().contains(QStringLiteral("otra")));
+}
+
+void tst_SmtpModule::announcedMailNotSentTakesANewConnection()
+{
+    TdmSMTP dm;
+    const qsizetype before = m_plain->messages().size();
+    QVERIFY(dm.Conectar(m_plain->host(), m_plain->port(), false, QString(), QString()));
+    Mime::MessageBuilder msg;
+    msg.setFrom({QString(), kCorreo});
+    msg.addTo({QString(), QStringLiteral("ana@ejemplo.mx")});
+    msg.setTextBody(QStringLiteral("Hola"));
+    const QByteArray bytes = msg.toBytes();
+    // Announces a mail to luis, then sends ana's again instead.
+    const TdmSMTP::TSobre luis{kCorreo, {QStringLiteral("luis@ejemplo.mx")}};
+    QVERIFY2(dm.EnviarCorreo(msg, bytes, luis), qPrintable(dm.MensajeError()));
+    QVERIFY2(dm.EnviarCorreo(msg, bytes), qPrintable(dm.MensajeError()));
+    QVERIFY(dm.Conectado());
+
+    const QList<SmtpPeer::Message> received = m_plain->messages().mid(before);
+    QCOMPARE(received.size(), 2);
+    for (const SmtpPeer::Message &message : received)
+        QCOMPARE(message.recipients, QStringList{QStringLiteral("ana@ejemplo.mx")});
 }
 
 void tst_SmtpModule::wrongHostNameFails()
