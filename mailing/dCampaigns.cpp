@@ -22,6 +22,8 @@ TdmCampaigns::TdmCampaigns(TdmBase *owner)
     , m_fdqCorreos(std::make_unique<Db::DataSet>(fdcCampaign, QStringLiteral("select rowid, *\nfrom Correos"),
                                                  QStringLiteral("Correos")))
 {
+    // A sending run posts every recipient's outcome; the table has no trigger or computed column.
+    m_fdqCorreos->setReadBackEdits(false);
 }
 
 TdmCampaigns::~TdmCampaigns()

@@ -475,7 +475,7 @@ void DataSet::postEdit()
     const qint64 id = Record(m_fields, &m_rows[rowIndex]).rowId(); // the edit leaves the rowid alone
     m_table.update(id, m_changes);
 
-    std::optional<PackedRow> fresh = readBack(id);
+    std::optional<PackedRow> fresh = m_readBackEdits ? readBack(id) : std::nullopt;
     m_rows[rowIndex] = fresh ? std::move(*fresh) : PackedRow::fromValues(m_edited);
     leaveEditing();
     if (passes(m_fields, m_rows[rowIndex]))

@@ -98,6 +98,9 @@ public:
     void setValue(const QString &name, const QVariant &value);
     // UPDATE of the columns set, or INSERT; then the row is read back so defaults show.
     void post();
+    // Off: an edited row is kept as set, not read back. Only for tables whose rows hold what
+    // is written to them (no triggers, no computed columns): saves a query per post.
+    void setReadBackEdits(bool readBack) { m_readBackEdits = readBack; }
     void cancel();
     // Deletes the current row; the next one becomes current, or the previous at the end.
     void remove();
@@ -167,6 +170,7 @@ private:
     QVariantList m_edited;
     mutable PackedRow m_buffer;
     mutable bool m_bufferStale = false;
+    bool m_readBackEdits = true;
 };
 
 } // namespace Db

@@ -78,6 +78,7 @@ private slots:
     void filter();
 
     void postUpdatesOnlyTheColumnsSet();
+    void editsKeptAsSetWithoutReadBack();
     void cancelKeepsTheStoredRow();
     void movingAwayPostsTheEdit();
     void appendReadsTheRowBack();
@@ -268,6 +269,26 @@ void TestDbDataSet::postUpdatesOnlyTheColumnsSet()
     QCOMPARE(scalar(*m_db, QStringLiteral("select Nombre from Cuentas where rowid = 1")), QVariant(hostile));
     QCOMPARE(scalar(*m_db, QStringLiteral("select Activa from Cuentas where rowid = 1")), QVariant(qint64(0)));
     QCOMPARE(scalar(*m_db, QStringLiteral("select Nota from Cuentas where rowid = 1")), QVariant("external"));
+}
+
+void TestDbDataSet::editsKeptAsSetWithoutReadBack()
+{
+    DataSet &ds = *m_accounts;
+    ds.setReadBackEdits(false);
+    QVERIFY(ds.locateRowId(1));
+    m_db->exec(QStringLiteral("update Cuentas set Nota = 'external' where rowid = 1"));
+    const QDateTime alta(QDate(2026, 12, 17), QTime(8, 30, 15, 250));
+    ds.edit();
+    ds.setValue(QStringLiteral("Activa"), false);
+    ds.setValue(QStringLiteral("Alta"), alta);
+    ds.post();
+
+    QCOMPARE(ds.rowId(), 1);
+    QCOMPARE(ds.boolean(QStringLiteral("Activa")), false);
+    QCOMPARE(ds.dateTime(QStringLiteral("Alta")), alta);
+    QVERIFY(ds.isNull(QStringLiteral("Nota"))); // as set, not read back
+    QCOMPARE(scalar(*m_db, QStringLiteral("select Alta from Cuentas where rowid = 1")),
+             QVariant(QStringLiteral("2026-12-17 08:30:15.250")));
 }
 
 void TestDbDataSet::cancelKeepsTheStoredRow()
