@@ -165,8 +165,9 @@ int TdmWexo::CorreosDeHoy() const
 
 void TdmWexo::AumentarCorreoDia()
 {
-    // Read again first: the count goes on from what the file holds.
-    iniCorreos->writeInteger(QLatin1String(SeccionCorreos), ClaveDeHoy(), CorreosDeHoy() + 1);
+    // Read again first: the count goes on from what the file holds. One key for the read and
+    // the write, so a mail at midnight does not carry yesterday's count into today's key.
+    iniCorreos->incrementInteger(QLatin1String(SeccionCorreos), ClaveDeHoy());
 }
 
 void TdmWexo::MostrarNotificacion(const QString &title, const QString &name, const QString &body,

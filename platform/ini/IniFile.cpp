@@ -111,10 +111,10 @@ QStringList IniFile::readLines() const
     return snapshot().lines;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+std::optional<QString> IniFile::valueIn(const QStringList &lines, const QString &section, const QString &key)
 {
     bool inSection = false;
-    for (const QString &line : readLines()) {
+    for (const QString &line : lines) {
         if (const auto name = sectionName(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -124,7 +124,12 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
         if (const auto kv = keyValue(line); kv && sameName(kv->key, key))
             return kv->value;
     }
-    return defaultValue;
+    return std::nullopt;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return valueIn(readLines(), section, key).value_or(defaultValue);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -160,7 +165,22 @@ QList<std::pair<QString, QString>> IniFile::readSection(const QString &section) 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     QMutexLocker lock(&m_mutex);
+    write(snapshot(), section, key, value);
+}
+
+int IniFile::incrementInteger(const QString &section, const QString &key, int by)
+{
+    QMutexLocker lock(&m_mutex);
     const Snapshot old = snapshot();
+    bool ok = false;
+    const int value = valueIn(old.lines, section, key).value_or(QString()).toInt(&ok);
+    const int result = (ok ? value : 0) + by;
+    write(old, section, key, QString::number(result));
+    return result;
+}
+
+void IniFile::write(const Snapshot &old, const QString &section, const QString &key, const QString &value)
+{
     QStringList lines = old.lines;
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();

@@ -44,6 +44,9 @@ public:
     // Creates the file when missing. Throws EOSError when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
+    // Adds `by` to the number (0 when missing or not a number) in one read and one write, which
+    // no other caller of this object comes between. Returns the new value.
+    int incrementInteger(const QString &section, const QString &key, int by = 1);
 
     // What tells one state of the file from another without reading it.
     struct Stamp
@@ -65,6 +68,8 @@ private:
     };
 
     QStringList readLines() const;
+    static std::optional<QString> valueIn(const QStringList &lines, const QString &section, const QString &key);
+    void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
     bool writeInPlace(const QByteArray &old, const QByteArray &contents);

@@ -53,6 +53,26 @@ private slots:
                            .arg(key(QDate(2026, 12, 15)), key(QDate(2026, 12, 16))));
     }
 
+    // The clock turns midnight between two readings: the count read is the count written.
+    void counterAtMidnightStaysOnOneDay()
+    {
+        TempHome home;
+        MessageCapture boxes;
+        QDir().mkpath(home.dataFolder());
+        TdmWexo dm;
+        const QDate today(2026, 12, 15);
+        IniFile(dm.ArchivoCorreos()).writeInteger(QStringLiteral("Correos por dia"), key(today), 5);
+        int readings = 0;
+        dm.setReloj([&readings, today] {
+            return readings++ == 0 ? QDateTime(today, QTime(23, 59, 59, 999)) : QDateTime(today.addDays(1), QTime(0, 0));
+        });
+        dm.AumentarCorreoDia();
+
+        const IniFile ini(dm.ArchivoCorreos());
+        QCOMPARE(ini.readInteger(QStringLiteral("Correos por dia"), key(today)), 6);
+        QCOMPARE(ini.readInteger(QStringLiteral("Correos por dia"), key(today.addDays(1)), -1), -1);
+    }
+
     void counterWriteFailureReachesTheCaller()
     {
         TempHome home; // no data folder: the file cannot be created
