@@ -155,7 +155,18 @@ int TdmWexo::CorreosCambiar() { return AbrirOpciones(false).correosCambiar; }
 
 QString TdmWexo::ClaveDeHoy() const
 {
-    return QLocale().toString(m_reloj().date(), QLocale::ShortFormat);
+    const auto clave = [](const QDate &dia) { return QLocale().toString(dia, QLocale::ShortFormat); };
+    if (!m_relojDelSistema)
+        return clave(m_reloj().date());
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch(); // no time zone to look at
+    QMutexLocker candado(&m_claveMutex);
+    if (ahora < m_clave.desde || ahora >= m_clave.hasta) {
+        const QDate hoy = QDateTime::fromMSecsSinceEpoch(ahora).date();
+        const qint64 medianoche = QDateTime(hoy.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+        // At most a minute, so a new time zone of the system shows soon.
+        m_clave = {clave(hoy), ahora, std::min(medianoche, ahora + 60 * 1000)};
+    }
+    return m_clave.clave;
 }
 
 int TdmWexo::CorreosDeHoy() const

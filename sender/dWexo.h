@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMutex>
 #include <QPointer>
 
 #include <functional>
@@ -73,7 +74,11 @@ public:
     QString ArchivoCorreos() const;
 
     // The clock that names today's key; tests move it across midnight.
-    void setReloj(std::function<QDateTime()> reloj) { m_reloj = std::move(reloj); }
+    void setReloj(std::function<QDateTime()> reloj)
+    {
+        m_reloj = std::move(reloj);
+        m_relojDelSistema = false;
+    }
 
     static constexpr const char *SeccionCorreos = "Correos por dia";
     // Dates in the campaign list and the sending report: "dd-MMM-yyyy HH:mm", the month
@@ -108,6 +113,18 @@ private:
     TMyScreen *m_myScreen;
     TListaCampaigns *FmemCampaigns; // owned as a child
     std::function<QDateTime()> m_reloj;
+    bool m_relojDelSistema = true;
+    // Today's key with the system clock, kept while the local date cannot have changed:
+    // reading the local time costs more than the rest of a counter read, and a run reads the
+    // counter three times a mail. Read by both threads.
+    struct ClaveGuardada
+    {
+        QString clave;
+        qint64 desde = 0;  // ms since the epoch
+        qint64 hasta = -1;
+    };
+    mutable QMutex m_claveMutex;
+    mutable ClaveGuardada m_clave;
 };
 
 // The one sender data module of the running program.

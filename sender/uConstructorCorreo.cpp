@@ -185,10 +185,19 @@ QStringList PersonalizacionContenido(QStringList lineas, const TValoresPersonali
 
 QStringList CambiarAcentos(QStringList lineas)
 {
-    QString texto = ListaTexto::Texto(lineas);
-    for (size_t i = 0; i < Acentos.size(); ++i)
-        texto.replace(Acentos[i].toString(), AcentosHTML[i].toString());
-    return ListaTexto::Lineas(texto);
+    // One pass over the text; every letter of Acentos is a single UTF-16 unit.
+    const QString texto = ListaTexto::Texto(lineas);
+    QString resultado;
+    resultado.reserve(texto.size() + texto.size() / 8);
+    for (const QChar c : texto) {
+        const auto acento = c.unicode() < 0xC0 ? Acentos.cend()
+                                               : std::find(Acentos.cbegin(), Acentos.cend(), QStringView(&c, 1));
+        if (acento == Acentos.cend())
+            resultado.append(c);
+        else
+            resultado.append(AcentosHTML[size_t(acento - Acentos.cbegin())]);
+    }
+    return ListaTexto::Lineas(resultado);
 }
 
 bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -118,9 +120,16 @@ QByteArray checkedId(const QString &given, Error::Kind kind, const QString &what
     return match.captured(1).toLatin1();
 }
 
+// A random (version 4) UUID from the process's generator: ids need to be unique, not secret,
+// and the system's generator costs a device read per id.
 QByteArray uniqueId(const QByteArray &domain)
 {
-    return QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + domain;
+    std::array<quint32, 4> words;
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
+    QByteArray bytes(reinterpret_cast<const char *>(words.data()), sizeof(words));
+    bytes[6] = char((bytes[6] & 0x0f) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3f) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(bytes).toByteArray(QUuid::Id128) + '@' + domain;
 }
 
 QByteArray domainOf(const QString &address)
@@ -316,7 +325,13 @@ private:
 
     void setDate(GMimeMessage *message) const
     {
-        const QDateTime when = m_builder.m_date.isValid() ? m_builder.m_date : QDateTime::currentDateTime();
+        if (!m_builder.m_date.isValid()) {
+            // GLib keeps the local time zone, where Qt would look it up again for every message.
+            const DateTimePtr now(g_date_time_new_now_local());
+            g_mime_message_set_date(message, now.get());
+            return;
+        }
+        const QDateTime &when = m_builder.m_date;
         const TimeZonePtr zone(g_time_zone_new_offset(when.offsetFromUtc()));
         const DateTimePtr utc(g_date_time_new_from_unix_utc(when.toSecsSinceEpoch()));
         const DateTimePtr local(g_date_time_to_timezone(utc.get(), zone.get()));
