@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <optional>
 
 #include <algorithm>
 
@@ -86,16 +87,20 @@ qsizetype cierreReferencia(const QString &texto, qsizetype p)
 }
 
 // A byte-order mark names the encoding; without one, UTF-8 when the bytes are valid UTF-8,
-// else Windows-1252 (files saved by older editors).
-QString leerTextoHtml(const QString &archivo)
+// else Windows-1252 (files saved by older editors). Nothing when there is no such file.
+std::optional<QString> leerTextoHtml(const QString &archivo)
 {
     QFile file(archivo);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Looked at only now: a body file is there for nearly every mail.
+        if (!QFileInfo::exists(archivo))
+            return std::nullopt;
         throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, archivo);
+    }
     const QByteArray bytes = file.readAll();
     if (const auto conBom = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*conBom); // drops the mark
-        return decoder.decode(bytes);
+        return QString(decoder.decode(bytes));
     }
     return Db::Values::decodeText(bytes);
 }
@@ -134,8 +139,8 @@ TCorreo CorreoPara(TCorreo base, const TDatosCorreo &para, const TValoresPersona
 
 QStringList CuerpoHtml(const TCorreo &correo)
 {
-    const QString archivo = correo.Datos.RutaCampaigns + correo.UID + QStringLiteral(".html");
-    return QFileInfo::exists(archivo) ? ListaTexto::Lineas(leerTextoHtml(archivo)) : correo.Body;
+    const std::optional<QString> texto = leerTextoHtml(correo.Datos.RutaCampaigns + correo.UID + QStringLiteral(".html"));
+    return texto ? ListaTexto::Lineas(*texto) : correo.Body;
 }
 
 TCorreoListo Preparar(const TCorreo &correo)

@@ -321,6 +321,31 @@ private slots:
             QCOMPARE(error.kind(), Mime::Error::Kind::UnreadableFile);
         }
     }
+
+    // The body file when there is one, else the stored body; one that cannot be read is an error.
+    void cuerpoDelCorreo()
+    {
+        QTemporaryDir carpeta;
+        TCorreo correo;
+        correo.UID = Uid;
+        correo.Body = {QStringLiteral("<p>guardado</p>")};
+        correo.Datos.RutaCampaigns = carpeta.path() + u'/';
+        const QString archivo = correo.Datos.RutaCampaigns + Uid + QStringLiteral(".html");
+        QCOMPARE(CuerpoHtml(correo), correo.Body);
+
+        QFile cuerpo(archivo);
+        QVERIFY(cuerpo.open(QIODevice::WriteOnly));
+        cuerpo.write("\xEF\xBB\xBF<p>Canci\xC3\xB3n</p>\r\n<p>dos</p>");
+        cuerpo.close();
+        QCOMPARE(CuerpoHtml(correo), QStringList({"<p>Canción</p>", "<p>dos</p>"}));
+
+        QVERIFY(QFile::remove(archivo));
+        QVERIFY(QDir().mkdir(archivo)); // there, but no file to read
+        QVERIFY_THROWS_EXCEPTION(std::exception, CuerpoHtml(correo));
+        const TCorreoListo listo = Preparar(correo);
+        QVERIFY(listo.Error);
+        QVERIFY(listo.Bytes.isEmpty());
+    }
 };
 
 QTEST_MAIN(tst_Mensaje)
