@@ -46,10 +46,12 @@ WriteAheadLog::~WriteAheadLog()
     // file this fails and the file simply stays in log mode, which SQLite reads as well.
     if (!m_synchronous.isEmpty())
         pragma(m_db, QStringLiteral("pragma synchronous=%1").arg(m_synchronous.toInt()).toUtf8().constData());
+    // A file still in log mode was left so by a run that was killed: back to the usual journal.
     static const QStringList rollbackModes = {QStringLiteral("delete"), QStringLiteral("truncate"),
                                               QStringLiteral("persist")};
-    if (rollbackModes.contains(m_journalMode.toLower()))
-        pragma(m_db, QStringLiteral("pragma journal_mode=%1").arg(m_journalMode).toUtf8().constData());
+    const QString mode = m_journalMode.toLower();
+    const QString restored = rollbackModes.contains(mode) ? mode : QStringLiteral("delete");
+    pragma(m_db, QStringLiteral("pragma journal_mode=%1").arg(restored).toUtf8().constData());
 }
 
 } // namespace Db

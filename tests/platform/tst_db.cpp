@@ -485,11 +485,18 @@ void TestDb::writeAheadLogLastsWhileHeld()
     }
     QCOMPARE(journal(), QStringLiteral("delete"));
     QVERIFY(!QFile::exists(log));
-    Connection other;
-    other.open(db.fileName());
-    Statement read(other, QStringLiteral("select count(*) from t where v = 'en el registro'"));
-    QVERIFY(read.next());
-    QCOMPARE(read.integer(0), 1);
+    {
+        Connection other;
+        other.open(db.fileName());
+        Statement read(other, QStringLiteral("select count(*) from t where v = 'en el registro'"));
+        QVERIFY(read.next());
+        QCOMPARE(read.integer(0), 1);
+    }
+
+    // A file a killed run left in log mode goes back to the usual journal after the next run.
+    db.exec(QStringLiteral("pragma journal_mode = wal"));
+    { const Db::WriteAheadLog wal(db); }
+    QCOMPARE(journal(), QStringLiteral("delete"));
 }
 
 QTEST_GUILESS_MAIN(TestDb)
