@@ -137,17 +137,44 @@ TCorreo CorreoPara(TCorreo base, const TDatosCorreo &para, const TValoresPersona
     return base;
 }
 
+namespace {
+
+QString archivoCuerpo(const TCorreo &correo)
+{
+    return correo.Datos.RutaCampaigns + correo.UID + QStringLiteral(".html");
+}
+
+} // namespace
+
 QStringList CuerpoHtml(const TCorreo &correo)
 {
-    const std::optional<QString> texto = leerTextoHtml(correo.Datos.RutaCampaigns + correo.UID + QStringLiteral(".html"));
+    const std::optional<QString> texto = leerTextoHtml(archivoCuerpo(correo));
     return texto ? ListaTexto::Lineas(*texto) : correo.Body;
 }
 
-TCorreoListo Preparar(const TCorreo &correo)
+QStringList TCuerpos::Leer(const TCorreo &correo)
+{
+    const QString archivo = archivoCuerpo(correo);
+    // Looked at before it is read: a change in between only makes the next mail read it again.
+    const std::optional<FileStamp> estampa = FileStamp::of(archivo);
+    if (!estampa)
+        return CuerpoHtml(correo);
+    QMutexLocker candado(&m_mutex);
+    const auto leido = m_leidos.constFind(archivo);
+    if (leido != m_leidos.cend() && leido->estampa == *estampa)
+        return leido->lineas;
+    candado.unlock();
+    QStringList lineas = CuerpoHtml(correo);
+    candado.relock();
+    m_leidos.insert(archivo, {*estampa, lineas});
+    return lineas;
+}
+
+TCorreoListo Preparar(const TCorreo &correo, TCuerpos *cuerpos)
 {
     TCorreoListo listo;
     try {
-        listo.Html = CuerpoHtml(correo);
+        listo.Html = cuerpos ? cuerpos->Leer(correo) : CuerpoHtml(correo);
         listo.Texto = ListaTexto::Lineas(correo.TextoPlano);
         try {
             listo.Adjuntos = ConstruirCorreo(listo.Msg, correo, listo.Html, listo.Texto);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "files/FileStamp.h"
 #include "mime/MessageBuilder.h"
 #include "uDatosCorreo.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -82,8 +85,27 @@ struct TCorreoListo
 // UTF-8 when valid, else Windows-1252), else the stored body. Throws EOSError when the file
 // is there but cannot be read.
 QStringList CuerpoHtml(const TCorreo &correo);
-// Loads the bodies, builds and writes the mail. Never throws: failures are in the result.
-TCorreoListo Preparar(const TCorreo &correo);
+// The body files of a run, each read again only when it changed (a run wants the body for
+// every mail). Thread-safe.
+class TCuerpos
+{
+public:
+    // As CuerpoHtml.
+    QStringList Leer(const TCorreo &correo);
+
+private:
+    struct TCuerpo
+    {
+        FileStamp estampa;
+        QStringList lineas;
+    };
+    QMutex m_mutex;
+    QHash<QString, TCuerpo> m_leidos; // by file
+};
+
+// Loads the bodies (through `cuerpos` when given), builds and writes the mail. Never throws:
+// failures are in the result.
+TCorreoListo Preparar(const TCorreo &correo, TCuerpos *cuerpos = nullptr);
 
 // Each tag, case-sensitive, becomes " value " and the result is trimmed of characters at
 // or below the space. A value holding its own tag is not searched again.

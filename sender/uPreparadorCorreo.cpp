@@ -20,14 +20,15 @@ QString TPreparadorCorreo::UltimoEncargo() const
 
 void TPreparadorCorreo::Encargar(const ConstructorCorreo::TCorreo &correo)
 {
-    m_encargos.push_back({correo, QtConcurrent::run(&m_hilos, [correo] { return ConstructorCorreo::Preparar(correo); })});
+    m_encargos.push_back(
+        {correo, QtConcurrent::run(&m_hilos, [this, correo] { return ConstructorCorreo::Preparar(correo, &m_cuerpos); })});
 }
 
 ConstructorCorreo::TCorreoListo TPreparadorCorreo::Recoger(const ConstructorCorreo::TCorreo &correo)
 {
     if (m_encargos.empty() || !(m_encargos.front().correo == correo)) {
         Descartar();
-        return ConstructorCorreo::Preparar(correo);
+        return ConstructorCorreo::Preparar(correo, &m_cuerpos);
     }
     TEncargo encargo = std::move(m_encargos.front());
     m_encargos.pop_front();

@@ -38,6 +38,7 @@ private:
     };
     void Descartar();
 
+    ConstructorCorreo::TCuerpos m_cuerpos;
     QThreadPool m_hilos;
     std::deque<TEncargo> m_encargos;
 };

@@ -54,22 +54,7 @@ IniFile::IniFile(QString fileName, Sync sync)
 {
 }
 
-bool IniFile::Stamp::operator==(const Stamp &other) const
-{
-    return device == other.device && inode == other.inode && size == other.size
-        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
-        && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-}
-
 namespace {
-
-std::optional<IniFile::Stamp> stampOf(const QString &fileName)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
-        return std::nullopt;
-    return IniFile::Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-}
 
 QStringList linesOf(const QByteArray &bytes)
 {
@@ -84,7 +69,7 @@ QStringList linesOf(const QByteArray &bytes)
 
 IniFile::Snapshot IniFile::snapshot() const
 {
-    const std::optional<Stamp> stamp = stampOf(m_fileName);
+    const std::optional<FileStamp> stamp = FileStamp::of(m_fileName);
     if (!stamp) {
         m_last.reset();
         return {};
@@ -234,7 +219,7 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
     if (m_sync != Sync::ToSystem || old.stamp.size < 0 || !writeInPlace(old.bytes, contents))
         replaceFile(contents);
     // What was just written is what the next read would find.
-    if (const std::optional<Stamp> stamp = stampOf(m_fileName); stamp && stamp->size == contents.size())
+    if (const std::optional<FileStamp> stamp = FileStamp::of(m_fileName); stamp && stamp->size == contents.size())
         m_last = Snapshot{*stamp, contents, linesOf(contents)};
 }
 

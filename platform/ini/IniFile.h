@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <QList>
-#include <QStringList>
+#include "files/FileStamp.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
+#include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
-
-#include <sys/stat.h>
 
 // A Windows-style ini file: "[Section]" lines and "key=value" lines, section and key names
 // compared without regard to case. Every call looks at the file again, so values written by
@@ -48,21 +47,10 @@ public:
     // no other caller of this object comes between. Returns the new value.
     int incrementInteger(const QString &section, const QString &key, int by = 1);
 
-    // What tells one state of the file from another without reading it.
-    struct Stamp
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = -1;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const Stamp &other) const;
-    };
-
 private:
     struct Snapshot
     {
-        Stamp stamp;
+        FileStamp stamp;
         QByteArray bytes;
         QStringList lines;
     };

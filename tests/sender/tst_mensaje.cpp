@@ -338,6 +338,13 @@ private slots:
         cuerpo.write("\xEF\xBB\xBF<p>Canci\xC3\xB3n</p>\r\n<p>dos</p>");
         cuerpo.close();
         QCOMPARE(CuerpoHtml(correo), QStringList({"<p>Canción</p>", "<p>dos</p>"}));
+        // A run's reader keeps the body until the file changes.
+        TCuerpos cuerpos;
+        QCOMPARE(cuerpos.Leer(correo), QStringList({"<p>Canción</p>", "<p>dos</p>"}));
+        QVERIFY(cuerpo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cuerpo.write("<p>tres</p>");
+        cuerpo.close();
+        QCOMPARE(cuerpos.Leer(correo), QStringList({"<p>tres</p>"}));
 
         QVERIFY(QFile::remove(archivo));
         QVERIFY(QDir().mkdir(archivo)); // there, but no file to read
