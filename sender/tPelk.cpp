@@ -26,9 +26,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Mails built ahead of the one going out, on a thread of their own. One is enough: building
-// a mail takes about as long as the rest of its work, and a second thread made runs slower.
-constexpr int MailsPorAdelantado = 1;
+// Mails ordered ahead of the one going out, built one after the other on one thread of their
+// own: building a mail takes about as long as the rest of its work, so two orders keep that
+// thread busy, and a second thread made runs slower.
+constexpr int MailsPorAdelantado = 2;
+constexpr int HilosDeCorreos = 1;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
@@ -212,7 +214,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // What every mail of the run shares, the plain text included: it comes from the stored
     // body, which a run does not change.
     const ConstructorCorreo::TCorreo comun = ConstructorCorreo::CorreoDeCampaign(campaign);
-    TPreparadorCorreo preparador(MailsPorAdelantado);
+    TPreparadorCorreo preparador(HilosDeCorreos);
     bool anunciar = opciones.esperaCorreos <= 0; // see SiguienteSobre
     const TListaCorreos &recipients = campaign.Recipients();
     // Calls into the window that follow one another go as one synchronous call: each costs
