@@ -1,7 +1,8 @@
 #include "WriteAheadLog.h"
 
 #include "Connection.h"
-#include "Sqlite.h"
+#include "DbError.h"
+#include "Statement.h"
 
 #include <QStringList>
 
@@ -9,17 +10,15 @@ namespace Db {
 
 namespace {
 
-// The first column of the first row of a pragma; empty when it gives none.
-QString pragma(Connection &db, const char *sql)
+// The first column of the first row of a pragma; empty when it gives none or fails.
+QString pragma(Connection &db, const QString &sql)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+    try {
+        Statement statement(db, sql);
+        return statement.next() ? statement.text(0) : QString();
+    } catch (const Error &) {
         return {};
-    QString value;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return value;
+    }
 }
 
 } // namespace
@@ -29,13 +28,13 @@ WriteAheadLog::WriteAheadLog(Connection &db)
 {
     if (!db.isOpen())
         return;
-    m_journalMode = pragma(db, "pragma journal_mode");
-    m_synchronous = pragma(db, "pragma synchronous");
+    m_journalMode = pragma(db, QStringLiteral("pragma journal_mode"));
+    m_synchronous = pragma(db, QStringLiteral("pragma synchronous"));
     // Another connection holding the file, or a file system without shared memory, keeps the
     // old mode: slower, just as safe.
-    m_active = pragma(db, "pragma journal_mode=wal").compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    m_active = pragma(db, QStringLiteral("pragma journal_mode=wal")).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     if (m_active)
-        pragma(db, "pragma synchronous=normal");
+        pragma(db, QStringLiteral("pragma synchronous=normal"));
 }
 
 WriteAheadLog::~WriteAheadLog()
@@ -45,13 +44,13 @@ WriteAheadLog::~WriteAheadLog()
     // Leaving the log checkpoints it into the file; when another connection still reads the
     // file this fails and the file simply stays in log mode, which SQLite reads as well.
     if (!m_synchronous.isEmpty())
-        pragma(m_db, QStringLiteral("pragma synchronous=%1").arg(m_synchronous.toInt()).toUtf8().constData());
+        pragma(m_db, QStringLiteral("pragma synchronous=%1").arg(m_synchronous.toInt()));
     // A file still in log mode was left so by a run that was killed: back to the usual journal.
     static const QStringList rollbackModes = {QStringLiteral("delete"), QStringLiteral("truncate"),
                                               QStringLiteral("persist")};
     const QString mode = m_journalMode.toLower();
     const QString restored = rollbackModes.contains(mode) ? mode : QStringLiteral("delete");
-    pragma(m_db, QStringLiteral("pragma journal_mode=%1").arg(restored).toUtf8().constData());
+    pragma(m_db, QStringLiteral("pragma journal_mode=%1").arg(restored));
 }
 
 } // namespace Db
