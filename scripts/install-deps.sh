@@ -9,8 +9,8 @@ packages=(
   libsqlcipher-dev libssl-dev libjemalloc-dev
   libgmime-3.0-dev libglib2.0-dev
   libcurl4-openssl-dev libzip-dev libfreexl-dev libpoppler-qt6-dev
-  libxcb1-dev
-  python3 python3-aiosmtpd openssl
+  libxcb1-dev libsecret-1-dev
+  python3 python3-aiosmtpd python3-openpyxl openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
 )
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
