@@ -6,6 +6,7 @@
 #include "uCampaigns.h"
 #include "uCuentas.h"
 #include "uEmpresas.h"
+#include "uErrorBase.h"
 #include "uMyMessage.h"
 #include "uOpciones.h"
 #include "uVersionInfo.h"
@@ -86,7 +87,9 @@ bool TdmBase::AbrirBase(const QString &base, const QString &password)
 {
     CerrarConexion();
     // An existing file only: a mistyped path must not turn into a new empty database.
-    fdcMain.open(base, Db::Connection::OpenMode::ExistingOnly, password.toUtf8());
+    ErrorBase::Traducir(ErrorBase::TArchivo::Principal, base, [&] {
+        fdcMain.open(base, Db::Connection::OpenMode::ExistingOnly, password.toUtf8());
+    });
     FBase->setNombreBase(QFileInfo(base).completeBaseName());
     emit BaseAbierta();
     return fdcMain.isOpen();

@@ -9,6 +9,7 @@
 #include "db/Transaction.h"
 #include "db/Values.h"
 #include "files/FileNames.h"
+#include "uErrorBase.h"
 #include "uListaTexto.h"
 
 #include <QDir>
@@ -324,9 +325,14 @@ void TCampaign::AgregarCorreo(TDatosCorreo datos)
 
 void TCampaign::Cargar()
 {
-    if (!FdmCampaigns->AbrirCampaign(ArchivoCampaign()))
+    bool abierta = false;
+    ErrorBase::Traducir(ErrorBase::TArchivo::Campaign, ArchivoCampaign(), [&] {
+        abierta = FdmCampaigns->AbrirCampaign(ArchivoCampaign());
+        if (abierta)
+            FdmCampaigns->AbrirTablas();
+    });
+    if (!abierta)
         return;
-    FdmCampaigns->AbrirTablas();
     // Loading again must not find every address twice.
     FRecipients.clear();
     FCCList.clear();

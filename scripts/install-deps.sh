@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev libsecret-1-dev
   python3 python3-aiosmtpd python3-openpyxl openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
+  openbox # a real window manager for the tests of window placement under Xvfb
 )
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then

@@ -4,9 +4,9 @@
 #include "db/Statement.h"
 #include "files/FileNames.h"
 #include "ini/IniFile.h"
-#include "notify/DesktopNotifier.h"
-#include "uMyMessage.h"
+#include "uAvisos.h"
 #include "uCuentas.h"
+#include "uErrorBase.h"
 #include "uMyScreen.h"
 #include "uResumenCampaign.h"
 
@@ -23,6 +23,7 @@ QPointer<TdmWexo> dmWexo;
 TdmWexo::TdmWexo(QObject *parent)
     : TdmBase(parent)
     , m_myScreen(new TMyScreen(this))
+    , m_avisos(new TAvisos(this))
     , FmemCampaigns(new TListaCampaigns(this))
     , m_reloj([] { return QDateTime::currentDateTime(); })
 {
@@ -49,16 +50,23 @@ bool TdmWexo::AbrirBase(const QString &base)
         throw Db::Error(CantOpen,
                         QStringLiteral("Nombre de base de datos no válido: \"%1\"").arg(base));
     }
-    const bool abierta = TdmBase::AbrirBase(RutaDocumentosBase() + base, QString());
-    Cuentas()->Abrir();
+    const QString archivo = RutaDocumentosBase() + base;
+    const bool abierta = TdmBase::AbrirBase(archivo, QString());
+    AbrirCuentasDe(archivo);
     return abierta;
 }
 
 bool TdmWexo::AbrirBase()
 {
     const bool abierta = TdmBase::AbrirBase();
-    Cuentas()->Abrir();
+    AbrirCuentasDe(NombreBase());
     return abierta;
+}
+
+void TdmWexo::AbrirCuentasDe(const QString &archivo)
+{
+    // The first read of the main database's tables: a damaged file often opens and fails here.
+    ErrorBase::Traducir(ErrorBase::TArchivo::Principal, archivo, [this] { Cuentas()->Abrir(); });
 }
 
 void TdmWexo::AbrirCuentas(bool activas)
@@ -84,9 +92,10 @@ void TdmWexo::ActualizarCampaigns()
     FCorreosTotal = 0;
     Campaigns()->Actualizar();
     QList<TFilaCampaign> filas;
+    QHash<QString, QString> ilegibles;
     for (const auto &[nombre, campaign] : Campaigns()->Items()) {
+        const QString archivo = campaign->ArchivoCampaign();
         try {
-            const QString archivo = campaign->ArchivoCampaign();
             const TResumenCampaign resumen = TResumenCampaign::Leer(archivo);
             if (resumen.ParaSinEnviar <= 0)
                 continue;
@@ -107,10 +116,16 @@ void TdmWexo::ActualizarCampaigns()
             FCorreosTotal += resumen.ParaSinEnviar;
             filas << fila;
         } catch (const std::exception &e) {
-            emit ExcepcionNoControlada(QString::fromUtf8(e.what()));
-            QApplication::beep();
+            // Told once, not at every rebuild: again only when what is wrong changes.
+            const QString mensaje = QString::fromUtf8(e.what());
+            ilegibles.insert(archivo, mensaje);
+            if (FIlegibles.value(archivo) != mensaje) {
+                emit ExcepcionNoControlada(mensaje);
+                QApplication::beep();
+            }
         }
     }
+    FIlegibles = std::move(ilegibles);
     FmemCampaigns->Reemplazar(std::move(filas));
 }
 
@@ -210,6 +225,6 @@ void TdmWexo::MostrarNotificacion(const QString &name, const QString &body)
 
 void TdmWexo::MostrarAhora(const QString &title, const QString &name, const QString &body)
 {
-    if (!DesktopNotifier::notify(QGuiApplication::applicationDisplayName(), name, title, body))
-        msg()->ShowMsg(body, title, 0);
+    // Never a modal box: a run waits for its notice, and an unattended one would stop there.
+    m_avisos->Mostrar(QGuiApplication::applicationDisplayName(), name, title, body);
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 class IniFile;
+class TAvisos;
 class TMyScreen;
 namespace Db {
 class DataSet;
@@ -49,8 +51,9 @@ public:
     TListaCampaigns *memCampaigns() const { return FmemCampaigns; }
     // Rebuilds memCampaigns and CorreosTotal from the campaigns folder. Each file is read
     // with a few statements (its campaign row and counts), not loaded. A file that cannot be
-    // read is left out: ExcepcionNoControlada carries its error, the module sounds the bell,
-    // and the others are listed. A campaigns folder that cannot be listed throws.
+    // read is left out: ExcepcionNoControlada carries its error, named and in words for the
+    // user, once until the error changes; the module sounds the bell, and the others are
+    // listed. A campaigns folder that cannot be listed throws.
     void ActualizarCampaigns();
 
     int MinutosPorEnviar();
@@ -71,6 +74,8 @@ public:
     void MostrarNotificacion(const QString &name, const QString &body) override;
 
     TMyScreen *MyScreen() const { return m_myScreen; }
+    // Where the notifications go when the desktop has no notification service.
+    TAvisos *Avisos() const { return m_avisos; }
     QString ArchivoCorreos() const;
 
     // The clock that names today's key; tests move it across midnight.
@@ -104,13 +109,16 @@ private:
 
     // The options row is read once after each opening, like a query left open.
     const OpcionesEnvio &AbrirOpciones(bool cerrar);
+    void AbrirCuentasDe(const QString &archivo);
     QString ClaveDeHoy() const;
     void MostrarAhora(const QString &title, const QString &name, const QString &body);
 
     std::optional<OpcionesEnvio> fdqOpciones;
     std::unique_ptr<IniFile> iniCorreos;
     int FCorreosTotal = 0;
+    QHash<QString, QString> FIlegibles; // campaign files the last rebuild could not read: their error
     TMyScreen *m_myScreen;
+    TAvisos *m_avisos;
     TListaCampaigns *FmemCampaigns; // owned as a child
     std::function<QDateTime()> m_reloj;
     bool m_relojDelSistema = true;

@@ -8,11 +8,14 @@
 #include "fBitacora.h"
 #include "fInformeEnvio.h"
 #include "tPelk.h"
+#include "uAvisos.h"
 #include "uCampaigns.h"
+#include "uColocacion.h"
 #include "uCuentas.h"
 #include "uLogEnvio.h"
 #include "uMyMessage.h"
 #include "uMyScreen.h"
+#include "uOpciones.h"
 #include "uPanelEstado.h"
 #include "uVistaTarjetas.h"
 
@@ -29,7 +32,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -162,7 +165,7 @@ TfrmMainWexo::TfrmMainWexo(TdmWexo &dm, QWidget *parent)
     const int ancho = std::max(714, statusBar()->minimumSizeHint().width());
     resize(ancho, 451);
     setMinimumWidth(ancho);
-    Colocar();
+    (new TColocador(this, TColocador::Lugar::AbajoDerechaPrimeraVez))->Colocar();
     frmMainWexo = this;
 }
 
@@ -448,17 +451,8 @@ void TfrmMainWexo::CrearBandeja()
             Proteger([this] { Abrir(); });
     });
     tryVOSK->show();
-}
-
-void TfrmMainWexo::Colocar()
-{
-    // Bottom right of the work area of the window's screen, 10 pixels from its edges.
-    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    const QRect area = pantalla->availableGeometry();
-    const QSize marco = frameGeometry().size();
-    move(area.x() + area.width() - marco.width() - 10, area.y() + area.height() - marco.height() - 10);
+    // With a notification area the notices show as the icon's balloons.
+    FDm.Avisos()->setBandeja(tryVOSK);
 }
 
 // --- Showing, hiding, quitting ------------------------------------------------------------
@@ -485,9 +479,13 @@ void TfrmMainWexo::FormShow()
 
 void TfrmMainWexo::closeEvent(QCloseEvent *event)
 {
-    // Closing hides: the program stays in the notification area until "Salir".
+    // Closing hides: the program stays in the notification area until "Salir". With no
+    // notification area nothing could show the window again, so closing it quits.
     event->ignore();
-    hide();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        Proteger([this] { mnSalirClick(); });
 }
 
 void TfrmMainWexo::bbtOcultarClick()
@@ -631,23 +629,33 @@ void TfrmMainWexo::ActualizarGUI()
                                         : QStringLiteral("Se tienen %1 correos por enviar").arg(total));
 }
 
-void TfrmMainWexo::EnfocarTarjeta()
+int TfrmMainWexo::FilaDe(const QString &nombre) const
 {
-    // After a rebuild: the first card, or while a campaign is counting down or being sent,
-    // that campaign's card, so a refresh never swaps the campaign the user started.
     QAbstractItemModel *lista = FDm.memCampaigns();
     if (lista->rowCount() == 0)
-        return;
-    int fila = 0;
-    if (!FDetenido && FCampaign) {
-        const QModelIndexList encontradas =
-            lista->match(lista->index(0, TdmWexo::colNombre), Qt::DisplayRole, FCampaign->NombreCampaign(), 1,
-                         Qt::MatchExactly);
-        if (!encontradas.isEmpty())
-            fila = encontradas.constFirst().row();
-    }
+        return -1;
+    const QModelIndexList encontradas =
+        lista->match(lista->index(0, TdmWexo::colNombre), Qt::DisplayRole, nombre, 1, Qt::MatchExactly);
+    return encontradas.isEmpty() ? -1 : encontradas.constFirst().row();
+}
+
+void TfrmMainWexo::EnfocarTarjeta()
+{
+    // After a rebuild the loaded campaign keeps its card (and is read again), so a refresh never
+    // swaps the campaign the user chose, the one counting down or the one being sent. The first
+    // card only when the loaded campaign is not listed; a campaign whose run has just finished
+    // it stays loaded, so the window shows how it ended.
+    const int fila = FCampaign ? FilaDe(FCampaign->NombreCampaign()) : -1;
+    const bool conservar = FCampaign && (FConservarCampaign || !FDetenido || EnvioActivo());
     FEnfocando = true;
-    grdCampaigns->setCurrentIndex(lista->index(fila, TdmWexo::colNombre));
+    const auto fin = qScopeGuard([this] { FEnfocando = false; });
+    if (fila < 0 && conservar) {
+        grdCampaigns->setCurrentIndex({});
+        return;
+    }
+    if (FDm.memCampaigns()->rowCount() == 0)
+        return;
+    grdCampaigns->setCurrentIndex(FDm.memCampaigns()->index(std::max(fila, 0), TdmWexo::colNombre));
     FEnfocando = false;
     CargarCampaign();
 }
@@ -697,7 +705,11 @@ int TfrmMainWexo::PorEnviar() const
 
 void TfrmMainWexo::MostrarPorEnviar(int porEnviar)
 {
-    if (porEnviar == 0)
+    // A campaign whose file records errors does not read as sent without them.
+    const bool conErrores = FCampaign && FCampaign->Status() == csEnviadaConError;
+    if (porEnviar == 0 && conErrores)
+        lblTotalCorreoCampaign->setText(QStringLiteral("La campaña ha sido enviada con errores"));
+    else if (porEnviar == 0)
         lblTotalCorreoCampaign->setText(QStringLiteral("La campaña ha sido enviada"));
     else if (porEnviar == 1)
         lblTotalCorreoCampaign->setText(QStringLiteral("1 correo por enviar en la campaña"));
@@ -714,8 +726,15 @@ void TfrmMainWexo::btnEnviarClick()
     if (!FDetenido || EnvioActivo())
         return;
     if (FCampaign && (FCampaign->Base() != FDm.Base()->NombreBase() || !FDm.EstaAbierta())) {
-        FDm.CerrarBase();
-        FDm.AbrirBase(FCampaign->Base());
+        try {
+            FDm.CerrarBase();
+            FDm.AbrirBase(FCampaign->Base());
+        } catch (const std::exception &e) {
+            // Nothing starts, and the user is told why on screen, not only in the report.
+            VaciarCuentas();
+            NoSePuedeEnviar(QString::fromUtf8(e.what()));
+            return;
+        }
         ActualizarCuentas();
         FDm.Cuentas()->Locate(qint64(FDm.CuentaPredeterminada()));
     }
@@ -731,9 +750,18 @@ void TfrmMainWexo::btnEnviarClick()
         IniciarEnvio();
 }
 
+void TfrmMainWexo::NoSePuedeEnviar(const QString &motivo)
+{
+    const QString texto = QStringLiteral("No se puede enviar la campaña \"%1\": %2").arg(FCampaign->NombreCampaign(), motivo);
+    AgregarLog(texto);
+    setMsg(texto);
+    FDm.MostrarNotificacion(TextoTitulo(), texto);
+}
+
 void TfrmMainWexo::IniciarEnvio()
 {
-    if (!FCampaign) {
+    // A campaign with nothing left to send (the one a finished run left loaded) is no choice.
+    if (!FCampaign || PorEnviar() == 0) {
         FDm.MostrarNotificacion(TextoTitulo(), TextoTitulo(),
                                 QStringLiteral("No hay campaña seleccionada o pendiente por enviar."));
         return;
@@ -817,6 +845,7 @@ void TfrmMainWexo::EnviarCorreos()
     }
     auto *hilo = new TPelkEnvioThread(&FDm, this, this);
     EnvioThread = hilo;
+    FNombreEnvio = FCampaign->NombreCampaign();
     FHilos << hilo;
     connect(hilo, &QThread::finished, this, [this, hilo] { HiloTerminado(hilo); });
     hilo->setCampaign(FCampaign.get());
@@ -841,20 +870,54 @@ void TfrmMainWexo::HiloTerminado(TPelkEnvioThread *hilo)
 void TfrmMainWexo::EnvioFinalizado()
 {
     QCoreApplication::processEvents();
+    // A run stopped by the user, or by the run itself, ends the sending.
+    const bool seguir = EnvioThread && !EnvioThread->Detener() && !FSaliendo;
     EnvioThread.clear();
-    setSegundos(-1);
+    {
+        // The run's campaign stays loaded through the refreshes: a next block is its own.
+        FConservarCampaign = true;
+        const auto fin = qScopeGuard([this] { FConservarCampaign = false; });
+        setSegundos(-1);
+        QCoreApplication::processEvents();
+        ActualizarGUI();
+    }
     QCoreApplication::processEvents();
-    ActualizarGUI();
-    QCoreApplication::processEvents();
+    if (seguir && !(FCampaign && FCampaign->NombreCampaign() == FNombreEnvio && PorEnviar() > 0))
+        Proteger([this] { SiguienteCampaign(); });
 }
 
 void TfrmMainWexo::IniciarTimer()
 {
     timWEXO->stop();
-    if (FSaliendo)
+    // Only for the campaign of the run that just ended; the next campaign, if any, has started
+    // its own countdown or run already.
+    if (FSaliendo || EnvioActivo() || !FDetenido || !FCampaign || FCampaign->NombreCampaign() != FNombreEnvio)
         return;
     setSegundos(FDm.BloqueEspera());
     QCoreApplication::processEvents();
+}
+
+void TfrmMainWexo::SiguienteCampaign()
+{
+    // A finished campaign stops the sending, unless the options say to go on; then the next
+    // campaign with mails to send starts exactly as Enviar starts one: its own main database,
+    // its accounts, its default account.
+    if (FDm.memCampaigns()->rowCount() == 0 || FDm.Opciones()->AlTerminarCampaign() != TAlTerminarCampaign::tmContinuar)
+        return;
+    FEnfocando = true;
+    grdCampaigns->setCurrentIndex(FDm.memCampaigns()->index(0, TdmWexo::colNombre));
+    FEnfocando = false;
+    CargarCampaign();
+    if (FCampaign && FCampaign->NombreCampaign() != FNombreEnvio)
+        btnEnviarClick();
+}
+
+void TfrmMainWexo::VaciarCuentas()
+{
+    FDm.Cuentas()->Cerrar();
+    setValorCuenta(0);
+    btnActualizarCuentas->setEnabled(false);
+    lcbCuentas->setEnabled(false);
 }
 
 void TfrmMainWexo::IniciarTotales()

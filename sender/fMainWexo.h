@@ -132,10 +132,14 @@ private:
     QStatusBar *CrearBarraEstado();
     void CrearAcciones();
     void CrearBandeja();
-    void Colocar();
     void CargarCampaign();
+    int FilaDe(const QString &nombre) const;
     void MostrarPorEnviar(int porEnviar);
     void IniciarEnvio();
+    // Enviar's refusal when the campaign cannot run: in the report, the status bar and a notice.
+    void NoSePuedeEnviar(const QString &motivo);
+    void SiguienteCampaign();
+    void VaciarCuentas();
     void EnfocarTarjeta();
     void PasoDesvanecer();
     void PintarAhora(QWidget *control);
@@ -160,6 +164,8 @@ private:
     bool FDetenido = true; // no countdown and no sending state
     bool FSaliendo = false;
     bool FEnfocando = false;
+    bool FConservarCampaign = false; // while the end of a run refreshes the window
+    QString FNombreEnvio;            // the campaign of the last run started
     quint8 FAlfa = 255;
     QPointer<TPelkEnvioThread> EnvioThread;
     QList<TPelkEnvioThread *> FHilos; // runs whose thread has not yet finished

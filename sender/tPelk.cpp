@@ -7,6 +7,7 @@
 #include "db/WriteAheadLog.h"
 #include "fMainWexo.h"
 #include "uCampaigns.h"
+#include "uAvisoCampaign.h"
 #include "uConstructorCorreo.h"
 #include "uCuentaSmtp.h"
 #include "uCuentas.h"
@@ -331,13 +332,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     VaciarDiferidas();
     campaign.setStatus(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada);
     campaign.setFechaEnviado(QDateTime::currentDateTime());
-    const int porEnviar = FVentana->PorEnviar();
-    const QString nombre = campaign.NombreCampaign();
+    const QString texto = AvisoCampaign::Texto(campaign.NombreCampaign(), FVentana->PorEnviar(),
+                                               campaign.TotalCorreosEnviados(), campaign.TotalCorreosError());
     EnPrincipal([&] {
-        const QString texto =
-            porEnviar == 0
-                ? QStringLiteral("La campaña %1 ha enviado todos los correos.").arg(nombre)
-                : QStringLiteral("A la campaña %1 le quedan %2 correos pendientes.").arg(nombre).arg(porEnviar);
         FDm->MostrarNotificacion(TfrmMainWexo::TextoTitulo(), QStringLiteral("La campaña finalizo"), texto);
         FVentana->IniciarTotales();
     });

@@ -4,8 +4,18 @@
 #include "db/Connection.h"
 #include "db/Statement.h"
 #include "db/Values.h"
+#include "uErrorBase.h"
+
+#include <QFileInfo>
 
 TResumenCampaign TResumenCampaign::Leer(const QString &archivo)
+{
+    TResumenCampaign resumen;
+    ErrorBase::Traducir(ErrorBase::TArchivo::Campaign, archivo, [&] { resumen = LeerArchivo(archivo); });
+    return resumen;
+}
+
+TResumenCampaign TResumenCampaign::LeerArchivo(const QString &archivo)
 {
     Db::Connection conexion;
     conexion.open(archivo, Db::Connection::OpenMode::ExistingOnly);
@@ -13,7 +23,8 @@ TResumenCampaign TResumenCampaign::Leer(const QString &archivo)
     {
         Db::Statement campaign(conexion, QStringLiteral("select Status, Fecha, Base from Campaigns order by rowid limit 1"));
         if (!campaign.next())
-            throw ECampaignError(QStringLiteral("El archivo de campaña \"%1\" no tiene los datos de la campaña.").arg(archivo));
+            throw ECampaignError(QStringLiteral("El archivo de campaña \"%1\" no tiene los datos de la campaña.")
+                                     .arg(QFileInfo(archivo).fileName()));
         resumen.Status = TCampaignStatus(campaign.integer(0));
         resumen.Fecha = Db::Values::toDateTime(campaign.value(1));
         resumen.Base = campaign.text(2);

@@ -16,6 +16,10 @@ struct TResumenCampaign
     int Enviados = 0;
     int ParaSinEnviar = 0; // To rows still to send (TCampaign::TotalParaSinEnviar)
 
-    // A file that is no campaign file (not SQLite, no tables, no campaign row) throws.
+    // A file that is no campaign file (not SQLite, no tables, no campaign row) throws, with a
+    // text for the user that names the file.
     static TResumenCampaign Leer(const QString &archivo);
+
+private:
+    static TResumenCampaign LeerArchivo(const QString &archivo);
 };

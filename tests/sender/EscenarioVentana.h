@@ -10,6 +10,7 @@
 #include "VeloraFixture.h"
 
 #include "dWexo.h"
+#include "uAvisos.h"
 #include "fMainWexo.h"
 #include "uCampaigns.h"
 #include "uLogEnvio.h"
@@ -31,6 +32,8 @@ public:
         dm.CerrarBase();
         ventana = std::make_unique<TfrmMainWexo>(dm);
         cajas.clear(); // the module's notice about a missing translation file
+        QObject::connect(dm.Avisos(), &TAvisos::Mostrado, ventana.get(),
+                         [this](const QString &, const QString &texto) { notificaciones << texto; });
     }
 
     // The fixture's campaigns get one day apart, oldest first, so the cards keep their order.
@@ -50,20 +53,17 @@ public:
     QString texto(const char *etiqueta) const { return hijo<QLabel>(etiqueta)->text(); }
     TPanelEstado *panel(int n) const { return ventana->findChild<TPanelEstado *>(QStringLiteral("sbVoskPanel%1").arg(n)); }
     bool activo(const char *boton) const { return hijo<QWidget>(boton)->isEnabled(); }
-    // The texts the notifications showed (no notification service in the tests: the boxes).
-    QStringList avisos() const
-    {
-        QStringList textos;
-        for (int i = 0; i < cajas.count(); ++i)
-            textos << cajas.at(i).text;
-        return textos;
-    }
+    // The texts of the notifications shown (no notification service in the tests: they show in
+    // the notice window).
+    QStringList avisos() const { return notificaciones; }
+    TVentanaAviso *ventanaAviso() const { return dm.Avisos()->Ventana(); }
 
     TempHome home;
     MessageCapture cajas;
     TdmWexo dm;
     Fixture::Resultado resultado;
     std::unique_ptr<TfrmMainWexo> ventana;
+    QStringList notificaciones;
 };
 
 // The one account of the tests, on a server of the test's choice.

@@ -307,8 +307,9 @@ private slots:
         QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"3"}));
         QCOMPARE(envio.ventana->idCuentaDevuelta, envio.primeraCuenta);
         QCOMPARE(envio.ventana->timers, 0);
-        QCOMPARE(envio.e.dm.notificaciones,
-                 QStringList({notificacion(QStringLiteral("La campaña Promo ha enviado todos los correos."))}));
+        // Every mail failed: the notice says so, it does not call the campaign sent.
+        QCOMPARE(envio.e.dm.notificaciones, QStringList({notificacion(QStringLiteral(
+                                                "La campaña Promo terminó con errores: 0 correos enviados y 7 con error."))}));
     }
 
     void cambioDeCuenta_data()

@@ -297,15 +297,24 @@ private slots:
         QVERIFY(e.ventana->Log().Lineas().first().startsWith(QStringLiteral("Error no controlado: ")));
         QCOMPARE(e.texto("lblCampaigns"), QStringLiteral("Primavera"));
 
-        // A campaign whose main database is gone: Enviar reports it and nothing starts.
+        // A campaign whose main database is gone: Enviar says why on screen (the status bar and
+        // a notice) and in the report, and nothing starts. The unreadable file is not reported
+        // again by the refresh.
         Fixture::ejecutar(e.resultado.campaigns.first().archivo,
                           QStringLiteral("update Campaigns set Base = 'Desaparecida.sdb'"));
         e.ventana->FormShow();
         e.hijo<QPushButton>("btnEnviar")->click();
-        QCOMPARE(e.ventana->Log().Count(), 3);
-        QVERIFY(e.ventana->Log().Lineas().last().startsWith(QStringLiteral("Error no controlado: ")));
+        const QString motivo = QStringLiteral("No se puede enviar la campaña \"Primavera\": No se encontró la base de "
+                                              "datos \"Desaparecida.sdb\"");
+        QCOMPARE(e.ventana->Log().Count(), 2);
+        QVERIFY2(e.ventana->Log().Lineas().last().startsWith(motivo), qPrintable(e.ventana->Log().Lineas().last()));
+        QVERIFY(e.ventana->Log().Lineas().last().endsWith(QStringLiteral("unable to open database file)")));
+        QCOMPARE(e.panel(0)->Texto(), e.ventana->Log().Lineas().last());
+        QCOMPARE(e.avisos(), QStringList{e.ventana->Log().Lineas().last()});
+        QVERIFY(e.ventanaAviso()->isVisible());
         QCOMPARE(e.ventana->Segundos(), 0);
         QVERIFY(e.activo("btnEnviar"));
+        QVERIFY(!e.activo("lcbCuentas"));
         QCOMPARE(e.cajas.count(), 0);
     }
 
@@ -337,13 +346,16 @@ private slots:
         EscenarioVentana e(datos({1}));
         TfrmMainWexo &w = *e.ventana;
 
-        // Bottom right of the work area, 10 pixels from its edges.
-        const QRect area = w.screen()->availableGeometry();
-        QCOMPARE(w.frameGeometry().bottomRight(), area.bottomRight() - QPoint(10, 10));
-
+        // Shown at the bottom right of the work area, 10 pixels from its edges; on a screen
+        // narrower than the window, at the area's left edge.
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect area = w.screen()->availableGeometry();
+        const QRect marco = w.frameGeometry();
+        QCOMPARE(marco.bottom(), area.bottom() - 10);
+        QCOMPARE(marco.left(), std::max(area.left(), area.right() - 10 - marco.width() + 1));
         QVERIFY(w.isVisible());
-        QVERIFY(!w.close()); // closing hides
+        w.bbtOcultarClick();
         QVERIFY(!w.isVisible());
         QVERIFY(e.hijo<QObject>("tryVOSK"));
 

@@ -3,7 +3,11 @@
 #include "EscenarioVentana.h"
 #include "SmtpPeer.h"
 
+#include "uAvisos.h"
+
 #include <QAbstractItemView>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -13,7 +17,7 @@ namespace {
 
 // The options of a quick campaign send; the block wait is the test's.
 Fixture::Datos datos(const SmtpPeer &peer, const QList<int> &destinatarios, int bloque, int esperaBloque,
-                     int esperaCorreos)
+                     int esperaCorreos, int alTerminar = 0)
 {
     Fixture::Datos d;
     // STARTTLS with the peer's own CA, trusted through SSL_CERT_FILE.
@@ -25,8 +29,19 @@ Fixture::Datos datos(const SmtpPeer &peer, const QList<int> &destinatarios, int 
                   {QStringLiteral("Espera_Bloque"), esperaBloque},
                   {QStringLiteral("Espera_Correos"), esperaCorreos},
                   {QStringLiteral("Minutos_PorEnviar"), 0},
-                  {QStringLiteral("Correos_Cambiar"), 50}};
+                  {QStringLiteral("Correos_Cambiar"), 50},
+                  {QStringLiteral("Al_Terminar_Campaign"), alTerminar}};
     return d;
+}
+
+// The header's value in a mail as the peer got it.
+QString encabezado(const SmtpPeer::Message &mensaje, const QByteArray &nombre)
+{
+    for (const QByteArray &linea : mensaje.raw.split('\n')) {
+        if (linea.startsWith(nombre + ": "))
+            return QString::fromUtf8(linea.mid(nombre.size() + 2)).trimmed();
+    }
+    return {};
 }
 
 SmtpPeer::Options starttls()
@@ -95,13 +110,14 @@ private slots:
         QTest::newRow("un segundo entre bloques") << 1;
     }
 
-    // Two campaigns, blocks of two: Primavera (3 mails) in two blocks, then Verano (1 mail),
-    // which the window loads once Primavera is done, in a third.
+    // Two campaigns, blocks of two, and the option to go on when a campaign is finished:
+    // Primavera (3 mails) in two blocks, then Verano (1 mail), which the window loads and
+    // starts as Enviar would once Primavera is done, in a third.
     void bloquesHastaTerminar()
     {
         QFETCH(int, esperaBloque);
         const int antes = int(FPeer->messages().size());
-        EscenarioVentana e(datos(*FPeer, {3, 1}, 2, esperaBloque, 0));
+        EscenarioVentana e(datos(*FPeer, {3, 1}, 2, esperaBloque, 0, 1));
         e.fechasEnOrden();
         TfrmMainWexo &w = *e.ventana;
         w.show();
@@ -137,6 +153,112 @@ private slots:
         QVERIFY(!e.activo("btnDetener"));
     }
 
+    void siguienteBloqueSoloDeLaElegida_data()
+    {
+        QTest::addColumn<int>("alTerminar");
+        QTest::newRow("al terminar se detiene") << 0;
+        QTest::newRow("al terminar continúa") << 1;
+    }
+
+    // Two main databases, each with its own account and company, and a campaign on each. The
+    // user picks the second card: the next blocks send that campaign only, from its own
+    // database's account. Only when the options say to go on does the other campaign follow,
+    // from its own database's account too.
+    void siguienteBloqueSoloDeLaElegida()
+    {
+        QFETCH(int, alTerminar);
+        const int antes = int(FPeer->messages().size());
+        EscenarioVentana e(datos(*FPeer, {2}, 2, 0, 0, alTerminar));
+        Fixture::Datos norte = datos(*FPeer, {}, 2, 0, 0, alTerminar);
+        norte.base = QStringLiteral("Norte.sdb");
+        norte.cuentas.first().nombre = QStringLiteral("Norte");
+        norte.cuentas.first().correo = QStringLiteral("norte@velora.test");
+        norte.campaigns << Fixture::Campaign{QStringLiteral("Verano"), 3};
+        norte.opciones << qMakePair(QStringLiteral("Razon_Social"), QVariant(QStringLiteral("Empresa Norte")));
+        const Fixture::Resultado otra = Fixture::crear(e.dm, norte);
+        e.dm.CerrarBase();
+        e.fechasEnOrden();
+        Fixture::ejecutar(otra.campaigns.first().archivo, QStringLiteral("update Campaigns set Fecha = '2026-03-20'"));
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+        auto *tarjetas = e.hijo<QAbstractItemView>("grdCampaigns");
+        QCOMPARE(w.Campaign()->NombreCampaign(), QStringLiteral("Primavera"));
+        tarjetas->setCurrentIndex(tarjetas->model()->index(1, TdmWexo::colNombre));
+        QCOMPARE(w.Campaign()->NombreCampaign(), QStringLiteral("Verano"));
+
+        e.hijo<QPushButton>("btnEnviar")->click();
+        const int esperados = alTerminar == 1 ? 5 : 3;
+        QTRY_VERIFY_WITH_TIMEOUT(terminado(w) && FPeer->messages().size() >= antes + esperados, 30000);
+        QTest::qWait(200); // nothing else goes out
+        QCOMPARE(FPeer->messages().size(), antes + esperados);
+
+        const auto mensajes = FPeer->messages().mid(antes);
+        for (int i = 0; i < mensajes.size(); ++i) {
+            const bool deNorte = i < 3;
+            QCOMPARE(mensajes.at(i).mailFrom, deNorte ? QStringLiteral("norte@velora.test") : QStringLiteral("ventas@velora.test"));
+            QCOMPARE(encabezado(mensajes.at(i), "Organization"),
+                     deNorte ? QStringLiteral("Empresa Norte") : QStringLiteral("Empresa de Prueba"));
+        }
+        for (const QString &fila : estados(otra.campaigns.first().archivo))
+            QVERIFY2(fila.endsWith(QStringLiteral("|1")), qPrintable(fila));
+        const QString pendiente = alTerminar == 1 ? QStringLiteral("|1") : QStringLiteral("|0");
+        for (const QString &fila : estados(e.resultado.campaigns.first().archivo))
+            QVERIFY2(fila.endsWith(pendiente), qPrintable(fila));
+        // Going on ends with the other campaign; stopping leaves the finished one shown.
+        QCOMPARE(e.texto("lblCampaigns"), alTerminar == 1 ? QStringLiteral("Primavera") : QStringLiteral("Verano"));
+        QCOMPARE(e.texto("lblTotalCorreoCampaign"), QStringLiteral("La campaña ha sido enviada"));
+        QCOMPARE(e.panel(3)->Texto(), QStringLiteral("Envío detenido"));
+    }
+
+    // No notification service and no notification area: each end-of-run notice shows in a
+    // window that holds nobody, so blocks of one mail go on one after the other unattended.
+    void avisosSinDetenerElEnvio()
+    {
+        const int antes = int(FPeer->messages().size());
+        EscenarioVentana e(datos(*FPeer, {3}, 1, 0, 0));
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+        bool modal = false;
+        QObject::connect(e.dm.Avisos(), &TAvisos::Mostrado, &w,
+                         [&modal] { modal = modal || QApplication::activeModalWidget(); });
+
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(terminado(w) && FPeer->messages().size() == antes + 3, 30000);
+
+        QCOMPARE(e.avisos(), QStringList({QStringLiteral("A la campaña Primavera le quedan 2 correos pendientes."),
+                                          QStringLiteral("A la campaña Primavera le quedan 1 correos pendientes."),
+                                          QStringLiteral("La campaña Primavera ha enviado todos los correos.")}));
+        QVERIFY(!modal);
+        QCOMPARE(e.cajas.count(), 0);
+        QVERIFY(e.ventanaAviso()->isVisible());
+        QVERIFY(!e.ventanaAviso()->isModal());
+        QCOMPARE(e.ventanaAviso()->Texto(), e.avisos().last());
+    }
+
+    // A run whose mails all fail: the notice and the panel say so, never that it was sent.
+    void fallosNoSonExito()
+    {
+        const quint16 cerrado = [] {
+            QTcpServer s;
+            s.listen(QHostAddress::LocalHost);
+            return s.serverPort();
+        }();
+        Fixture::Datos d = datos(*FPeer, {2}, 10, 0, 0);
+        d.cuentas.first().puerto = cerrado;
+        EscenarioVentana e(d);
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(terminado(w) && !e.avisos().isEmpty(), 30000);
+
+        QCOMPARE(e.avisos(), QStringList{QStringLiteral("La campaña Primavera terminó con errores: 0 correos enviados y 2 con error.")});
+        QCOMPARE(e.texto("lblCampaigns"), QStringLiteral("Primavera"));
+        QCOMPARE(e.texto("lblTotalCorreoCampaign"), QStringLiteral("La campaña ha sido enviada con errores"));
+        QCOMPARE(Fixture::filas(e.resultado.campaigns.first().archivo, QStringLiteral("select Status from Campaigns")),
+                 QStringList{QStringLiteral("3")});
+    }
+
     // Detener while the run waits after its first mail: that mail stays sent, the others
     // pending, and nothing can start until the run has ended.
     void detenerDuranteElEnvio()
@@ -166,6 +288,9 @@ private slots:
         QCOMPARE(e.panel(3)->Texto(), QStringLiteral("Envío detenido"));
         QCOMPARE(w.Correctos(), 1);
         QVERIFY(e.activo("btnEnviar"));
+        // The end-of-run notice shows, and holds nothing.
+        QCOMPARE(e.avisos(), QStringList{QStringLiteral("A la campaña Primavera le quedan 3 correos pendientes.")});
+        QVERIFY(e.ventanaAviso()->isVisible() && !QApplication::activeModalWidget());
     }
 
     // Quitting while the run waits after a mail: the window stops the run and waits for it,
@@ -183,6 +308,35 @@ private slots:
 
         e.ventana.reset();
 
+        QCOMPARE(FPeer->messages().size(), antes + 1);
+        const QStringList filas = estados(e.resultado.campaigns.first().archivo);
+        QCOMPARE(filas.filter(QStringLiteral("|1")).size(), 1);
+        QCOMPARE(filas.filter(QStringLiteral("|0")).size(), 2);
+    }
+
+    // With no notification area closing the window is the only way out: it ends the program,
+    // after the mail in hand, whose outcome is written.
+    void cerrarSinBandejaTermina()
+    {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        const int antes = int(FPeer->messages().size());
+        EscenarioVentana e(datos(*FPeer, {3}, 10, 5, 1));
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+        QObject::connect(&w.Log(), &TLogEnvio::LineaAgregada, &w, [&w](const QString &linea) {
+            if (linea.startsWith(QStringLiteral("Esperando ")))
+                QTimer::singleShot(0, &w, [&w] { w.close(); });
+        });
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QTimer guardia; // never hang the suite
+        guardia.setSingleShot(true);
+        QObject::connect(&guardia, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+        guardia.start(30000);
+
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.EnvioActivo());
         QCOMPARE(FPeer->messages().size(), antes + 1);
         const QStringList filas = estados(e.resultado.campaigns.first().archivo);
         QCOMPARE(filas.filter(QStringLiteral("|1")).size(), 1);

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "dWexo.h"
+#include "uAvisos.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "ini/IniFile.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPushButton>
 #include <QtTest>
 
 class TestWexo : public QObject
@@ -143,28 +145,41 @@ private slots:
         QCOMPARE(dm.Base()->NombreBase(), QStringLiteral(".sdb"));
     }
 
-    void notificationsFallBackToAMessageBox()
+    // With no notification service and no notification area a notice shows in a window of its
+    // own that stays on top and holds nobody: no modal box, the caller goes on at once.
+    void notificationsNeverHoldTheCaller()
     {
         TempHome home;
         MessageCapture boxes;
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         TdmWexo dm;
         const int atStart = boxes.count();
+        QStringList shown;
+        connect(dm.Avisos(), &TAvisos::Mostrado, this, [&shown](const QString &, const QString &body) { shown << body; });
+
         dm.MostrarNotificacion(QStringLiteral("Título"), QStringLiteral("Aviso"), QStringLiteral("Cuerpo"));
-        QCOMPARE(boxes.count(), atStart + 1);
-        QCOMPARE(boxes.last().text, QStringLiteral("Cuerpo"));
-        QCOMPARE(boxes.last().caption, QStringLiteral("Título"));
-        QCOMPARE(boxes.last().flags, 0);
+        const TVentanaAviso *window = dm.Avisos()->Ventana();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(!window->isModal() && !QApplication::activeModalWidget());
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(window->Titulo(), QStringLiteral("Título"));
+        QCOMPARE(window->Texto(), QStringLiteral("Cuerpo"));
 
         dm.MostrarNotificacion(QStringLiteral("Aviso"), QStringLiteral("Sin título"));
-        QCOMPARE(boxes.last().caption, QGuiApplication::applicationDisplayName());
+        QCOMPARE(window->Titulo(), QGuiApplication::applicationDisplayName());
+        QCOMPARE(window->Texto(), QStringLiteral("Sin título"));
 
         // Due later: kept, shown when the time comes.
         dm.MostrarNotificacion(QStringLiteral("Más tarde"), QStringLiteral("Aviso"), QStringLiteral("Después"),
                                QDateTime::currentDateTime().addMSecs(300));
-        QCOMPARE(boxes.count(), atStart + 2);
-        QTRY_COMPARE(boxes.count(), atStart + 3);
-        QCOMPARE(boxes.last().text, QStringLiteral("Después"));
+        QCOMPARE(shown.size(), 2);
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(window->Texto(), QStringLiteral("Después"));
+
+        // "Aceptar" puts it away.
+        window->findChild<QPushButton *>(QStringLiteral("btnAceptar"))->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(boxes.count(), atStart);
     }
 };
 

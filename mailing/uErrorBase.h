@@ -1,0 +1,23 @@
+#pragma once
+
+#include "db/DbError.h"
+
+#include <QString>
+
+#include <functional>
+
+// The one place where a database file that cannot be used is put into words for the user: a
+// Spanish text that names the file, says what is wrong with it and what to do, followed by the
+// engine's own text for support.
+namespace ErrorBase {
+
+// What the file is to the user: the texts say what to do with each kind.
+enum class TArchivo { Principal, Campaign };
+
+// The text for `error`, raised while opening or reading `archivo` (a path or a file name).
+QString Texto(TArchivo tipo, const QString &archivo, const Db::Error &error);
+
+// Runs `accion`; a Db::Error it raises is raised again with the same code and Texto's message.
+void Traducir(TArchivo tipo, const QString &archivo, const std::function<void()> &accion);
+
+} // namespace ErrorBase
