@@ -36,21 +36,24 @@ private slots:
         QTest::addColumn<QByteArray>("openKey");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("bareName");
+        QTest::addColumn<QString>("error"); // how a failure starts: Spanish, naming the file
 
         QTest::newRow("plain .db outside the data folder") << "Clientes.db" << QByteArray() << "Clientes.db"
-                                                          << QByteArray() << true << "Clientes.sdb";
+                                                          << QByteArray() << true << "Clientes.sdb" << "";
         QTest::newRow("two dots") << "Clientes.2023.sdb" << QByteArray() << "Clientes.2023.sdb" << QByteArray()
-                                  << true << "Clientes.2023.sdb";
+                                  << true << "Clientes.2023.sdb" << "";
         QTest::newRow("missing path fails") << "Clientes.sdb" << QByteArray() << "Otro.sdb" << QByteArray()
-                                            << false << ".sdb";
+                                            << false << ".sdb" << "No se encontró la base de datos \"Otro.sdb\"";
         QTest::newRow("encrypted, right key") << "Cifrada.sdb" << QByteArray("s3creta") << "Cifrada.sdb"
-                                              << QByteArray("s3creta") << true << "Cifrada.sdb";
+                                              << QByteArray("s3creta") << true << "Cifrada.sdb" << "";
         QTest::newRow("encrypted, wrong key") << "Cifrada.sdb" << QByteArray("s3creta") << "Cifrada.sdb"
-                                              << QByteArray("otra") << false << ".sdb";
+                                              << QByteArray("otra") << false << ".sdb"
+                                              << "La base de datos \"Cifrada.sdb\" tiene otra contraseña o no es una base de datos.";
         QTest::newRow("encrypted, no key") << "Cifrada.sdb" << QByteArray("s3creta") << "Cifrada.sdb"
-                                           << QByteArray() << false << ".sdb";
+                                           << QByteArray() << false << ".sdb" << "La base de datos \"Cifrada.sdb\" tiene otra contraseña o no es una base de datos.";
         QTest::newRow("plain file, key given") << "Plana.sdb" << QByteArray() << "Plana.sdb"
-                                               << QByteArray("s3creta") << false << ".sdb";
+                                               << QByteArray("s3creta") << false << ".sdb"
+                                               << "La base de datos \"Plana.sdb\" tiene otra contraseña o no es una base de datos.";
     }
 
     void opening()
@@ -72,11 +75,17 @@ private slots:
 
         const QString target = outside.filePath(openName);
         bool opened = false;
+        QString message;
         try {
             opened = dm.AbrirBase(target, QString::fromUtf8(openKey));
-        } catch (const Db::Error &) {
+        } catch (const Db::Error &e) {
             opened = false;
+            message = e.message();
         }
+        // What to do, then the engine's own text for support.
+        QFETCH(QString, error);
+        QVERIFY2(error.isEmpty() ? message.isEmpty() : message.startsWith(error) && message.endsWith(u')'),
+                 qPrintable(message));
         QCOMPARE(opened, opens);
         QCOMPARE(dm.EstaAbierta(), opens);
         // A failed open leaves no name of the database that was open before.

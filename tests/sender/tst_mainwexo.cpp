@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
 
@@ -316,6 +318,76 @@ private slots:
         QVERIFY(e.activo("btnEnviar"));
         QVERIFY(!e.activo("lcbCuentas"));
         QCOMPARE(e.cajas.count(), 0);
+    }
+
+    // A data folder with damaged files: a campaign file of random bytes, an empty one, and a
+    // truncated main database that a good campaign names. Each bad file gets one Spanish line
+    // that names it; Enviar on the campaign whose database is damaged says why on screen; the
+    // good campaigns stay listed; no bad file changes by a byte.
+    void archivosDanados()
+    {
+        EscenarioVentana e(datos({2, 1}));
+        e.fechasEnOrden();
+        const QString campaigns = e.dm.RutaCampaigns();
+        QByteArray azar(4096, Qt::Uninitialized);
+        for (char &c : azar)
+            c = char(QRandomGenerator::global()->bounded(256));
+        Fixtures::writeFile(campaigns + QStringLiteral("Roto.cam"), azar);
+        Fixtures::writeFile(campaigns + QStringLiteral("Vacio.cam"), {});
+        QFile base(e.resultado.base);
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        const QByteArray completa = base.readAll();
+        const QString truncada = e.dm.RutaDataBase() + QStringLiteral("Truncada.sdb");
+        Fixtures::writeFile(truncada, completa.left(completa.size() / 2));
+        Fixture::ejecutar(e.resultado.campaigns.at(1).archivo, QStringLiteral("update Campaigns set Base = 'Truncada.sdb'"));
+        const QStringList malos = {campaigns + QStringLiteral("Roto.cam"), campaigns + QStringLiteral("Vacio.cam"), truncada};
+        const auto sumas = [&malos] {
+            QStringList todas;
+            for (const QString &archivo : malos) {
+                QFile f(archivo);
+                if (!f.open(QIODevice::ReadOnly))
+                    return QStringList();
+                todas << QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+            }
+            return todas;
+        };
+        const QStringList antes = sumas();
+        QCOMPARE(antes.size(), 3);
+
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+        w.FormShow(); // a refresh tells nothing new
+        QCOMPARE(e.hijo<QAbstractItemView>("grdCampaigns")->model()->rowCount(), 2);
+        QCOMPARE(w.Log().Lineas(),
+                 QStringList({QStringLiteral("Error no controlado: El archivo \"Roto.cam\" no es un archivo de campaña o "
+                                             "está dañado. Restáurelo de una copia de seguridad o quítelo de la carpeta "
+                                             "de campañas. (Cannot open \"%1\": file is encrypted or is not a database)")
+                                  .arg(malos.at(0)),
+                              QStringLiteral("Error no controlado: El archivo \"Vacio.cam\" no tiene las tablas de una "
+                                             "campaña: está vacío o incompleto. Vuelva a crear la campaña en Velora "
+                                             "Mailing o quite el archivo de la carpeta de campañas. (no such table: "
+                                             "Campaigns)")}));
+
+        // The campaign on the truncated database: Enviar says why, and nothing starts.
+        auto *tarjetas = e.hijo<QAbstractItemView>("grdCampaigns");
+        tarjetas->setCurrentIndex(tarjetas->model()->index(1, TdmWexo::colNombre));
+        QCOMPARE(w.Campaign()->NombreCampaign(), QStringLiteral("Verano"));
+        e.hijo<QPushButton>("btnEnviar")->click();
+        const QString motivo = w.Log().Lineas().value(2);
+        QVERIFY2(motivo.startsWith(QStringLiteral("No se puede enviar la campaña \"Verano\": La base de datos "
+                                                  "\"Truncada.sdb\" está dañada. Restáurela de una copia de seguridad. (")),
+                 qPrintable(motivo));
+        QCOMPARE(e.panel(0)->Texto(), motivo);
+        QCOMPARE(e.avisos(), QStringList{motivo});
+        QVERIFY(!e.activo("btnDetener"));
+
+        // The good campaign still starts.
+        tarjetas->setCurrentIndex(tarjetas->model()->index(0, TdmWexo::colNombre));
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QCOMPARE(w.Segundos(), 3);
+        e.hijo<QPushButton>("btnDetener")->click();
+
+        QCOMPARE(sumas(), antes);
     }
 
     void informe()
