@@ -1,12 +1,21 @@
 #include "uColocacion.h"
 
+#include "screen/WindowFrame.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+// How long a shown window waits for the window manager's frame before it settles.
+constexpr int EsperaMarcoMs = 1500;
+} // namespace
 
 namespace Colocacion {
 
@@ -15,18 +24,39 @@ namespace {
 // The frame of the last window seen framed: the guess for one not yet framed.
 QMargins ultimoMarco;
 
+std::optional<QMargins> marcoConocido(const QWidget *ventana)
+{
+    const QWindow *ventana_ = ventana->windowHandle();
+    if (!ventana_ || !ventana->isVisible())
+        return std::nullopt;
+    std::optional<QMargins> margenes = WindowFrame::extents(ventana_);
+    // Elsewhere than on X11, Qt's own frame, asked only once the window is mapped.
+    if (!margenes && ventana_->isExposed() && QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const QRect marco = ventana->frameGeometry();
+        const QRect cliente = ventana->geometry();
+        const QMargins qt(cliente.left() - marco.left(), cliente.top() - marco.top(), marco.right() - cliente.right(),
+                          marco.bottom() - cliente.bottom());
+        if (!qt.isNull() && qt.left() >= 0 && qt.top() >= 0 && qt.right() >= 0 && qt.bottom() >= 0)
+            margenes = qt;
+    }
+    if (margenes)
+        ultimoMarco = *margenes;
+    return margenes;
+}
+
 QMargins marcoDe(const QWidget *ventana)
 {
-    const QRect marco = ventana->frameGeometry();
-    const QRect cliente = ventana->geometry();
-    const QMargins margenes(cliente.left() - marco.left(), cliente.top() - marco.top(),
-                            marco.right() - cliente.right(), marco.bottom() - cliente.bottom());
-    // While the window manager reparents a window the frame reads as nothing or less.
-    const bool conocido = !margenes.isNull() && margenes.left() >= 0 && margenes.top() >= 0
-                          && margenes.right() >= 0 && margenes.bottom() >= 0;
-    if (conocido && ventana->isVisible())
-        ultimoMarco = margenes;
-    return conocido ? margenes : ultimoMarco;
+    return marcoConocido(ventana).value_or(ultimoMarco);
+}
+
+// Puts the frame's top left corner at `esquina`: the client area goes where the frame leaves it,
+// so the result does not hang on the platform's own idea of the frame.
+void moverMarco(QWidget *ventana, const QPoint &esquina)
+{
+    const QMargins margenes = marcoDe(ventana);
+    const QPoint cliente = esquina + QPoint(margenes.left(), margenes.top());
+    if (cliente != ventana->geometry().topLeft())
+        ventana->setGeometry(QRect(cliente, ventana->size()));
 }
 
 } // namespace
@@ -49,6 +79,11 @@ QRect AreaDeTrabajo(const QWidget *ventana)
     return elegida ? elegida->availableGeometry() : QRect();
 }
 
+bool MarcoConocido(const QWidget *ventana)
+{
+    return marcoConocido(ventana).has_value();
+}
+
 QRect Marco(const QWidget *ventana)
 {
     return ventana->geometry().marginsAdded(marcoDe(ventana));
@@ -58,7 +93,7 @@ void AbajoDerecha(QWidget *ventana, int margen)
 {
     const QRect area = AreaDeTrabajo(ventana);
     const QSize marco = Marco(ventana).size();
-    ventana->move(area.right() + 1 - margen - marco.width(), area.bottom() + 1 - margen - marco.height());
+    moverMarco(ventana, QPoint(area.right() + 1 - margen - marco.width(), area.bottom() + 1 - margen - marco.height()));
     DentroDelArea(ventana); // a window too large for the margin still shows its title bar
 }
 
@@ -68,11 +103,9 @@ void DentroDelArea(QWidget *ventana)
     if (area.isEmpty())
         return;
     const QRect marco = Marco(ventana);
-    // QWidget::move places a top-level window's frame.
     const int x = std::max(area.left(), std::min(marco.left(), area.right() + 1 - marco.width()));
     const int y = std::max(area.top(), std::min(marco.top(), area.bottom() + 1 - marco.height()));
-    if (QPoint(x, y) != marco.topLeft())
-        ventana->move(x, y);
+    moverMarco(ventana, QPoint(x, y));
 }
 
 } // namespace Colocacion
@@ -98,13 +131,22 @@ void TColocador::Colocar()
 
 bool TColocador::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (objeto == FVentana && evento->type() == QEvent::Show) {
+    const QEvent::Type tipo = evento->type();
+    if (objeto == FVentana && tipo == QEvent::Show) {
         Colocar();
+        // Settles when the window manager's frame shows, or after a while on a display
+        // without one; afterwards the window stays where the user puts it.
         FEsperaMarco = true;
+        QTimer::singleShot(EsperaMarcoMs, this, [this] {
+            if (FEsperaMarco) {
+                FEsperaMarco = false;
+                FMostrada = true;
+            }
+        });
         if (QWindow *ventana = FVentana->windowHandle())
             ventana->installEventFilter(this); // once: the handle lives as long as the window
-    } else if (objeto == FVentana->windowHandle() && evento->type() == QEvent::Expose && FEsperaMarco
-               && FVentana->windowHandle()->isExposed()) {
+    } else if (FEsperaMarco && (tipo == QEvent::Expose || tipo == QEvent::Move || tipo == QEvent::Resize)
+               && Colocacion::MarcoConocido(FVentana)) {
         // Framed by now: placed again with its real frame.
         FEsperaMarco = false;
         Colocar();

@@ -14,6 +14,8 @@ namespace Colocacion {
 
 // The work area of the screen that holds most of the window (the primary one when none does).
 QRect AreaDeTrabajo(const QWidget *ventana);
+// Whether the window manager has framed the shown window (never on a display without one).
+bool MarcoConocido(const QWidget *ventana);
 // The window's frame rectangle, with the frame guessed while the window is not yet framed.
 QRect Marco(const QWidget *ventana);
 // Moves the window so that its frame's bottom right corner is `margen` pixels inside the work
@@ -25,8 +27,8 @@ void DentroDelArea(QWidget *ventana);
 
 } // namespace Colocacion
 
-// Keeps one top-level window in its place: at every show, and again at the first exposure after
-// it, when the window manager's frame is known.
+// Keeps one top-level window in its place: at every show, and again once the window manager's
+// frame is known.
 class TColocador : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,6 @@ private:
     QWidget *FVentana;
     Lugar FLugar;
     int FMargen;
-    bool FMostrada = false;     // placed by a showing that has been exposed
-    bool FEsperaMarco = false;  // shown, not yet exposed
+    bool FMostrada = false;    // placed by a showing that has settled
+    bool FEsperaMarco = false; // shown, the frame not yet known
 };

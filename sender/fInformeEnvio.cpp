@@ -2,6 +2,7 @@
 
 #include "dBase.h"
 #include "ini/IniFile.h"
+#include "uColocacion.h"
 #include "uLogEnvio.h"
 #include "uMyMessage.h"
 
@@ -81,6 +82,7 @@ TfrmInformeEnvio::TfrmInformeEnvio(TLogEnvio &log, const TdmBase &dm, QWidget *p
     setMinimumSize(560, 240);
     setMaximumWidth(600);
     resize(minimumSize());
+    new TColocador(this, TColocador::Lugar::DondeEste);
 
     memInforme->setObjectName(QStringLiteral("memInforme"));
     memInforme->setReadOnly(true);
@@ -285,8 +287,11 @@ void TfrmInformeEnvio::RestaurarPropiedades()
                          ini.readInteger(seccion, ClaveAncho, actual.width()),
                          ini.readInteger(seccion, ClaveAlto, actual.height()));
     const QSize tamano = guardada.size().expandedTo(minimumSize()).boundedTo(maximumSize());
-    // A place on a screen that is no longer there would leave the window out of sight.
-    if (QGuiApplication::screenAt(guardada.center()))
+    // With no place stored the system places the window. A place on a screen that is no longer
+    // there would leave the window out of sight. The frame is brought inside the work area at
+    // every show (TColocador).
+    const bool conLugar = !ini.readString(seccion, ClaveIzquierda).isEmpty() && !ini.readString(seccion, ClaveArriba).isEmpty();
+    if (conLugar && QGuiApplication::screenAt(guardada.center()))
         setGeometry(QRect(guardada.topLeft(), tamano));
     else
         resize(tamano);
