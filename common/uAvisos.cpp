@@ -9,6 +9,8 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int AnchoAviso = 360;
 } // namespace
@@ -37,6 +39,7 @@ TVentanaAviso::TVentanaAviso(QWidget *parent)
     lblTexto->setTextFormat(Qt::PlainText);
     lblTexto->setWordWrap(true);
     lblTexto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblTexto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
     connect(btnAceptar, &QPushButton::clicked, this, &QWidget::hide);
 
@@ -58,7 +61,8 @@ void TVentanaAviso::Mostrar(const QString &titulo, const QString &texto)
     setWindowTitle(titulo);
     lblTitulo->setText(titulo);
     lblTexto->setText(texto);
-    adjustSize();
+    // As tall as the wrapped text needs at the window's fixed width.
+    resize(width(), std::max(heightForWidth(width()), minimumSizeHint().height()));
     if (isVisible()) {
         Colocacion::AbajoDerecha(this, 10); // its height follows the text
     } else {
