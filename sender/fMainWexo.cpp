@@ -775,12 +775,23 @@ void TfrmMainWexo::setSegundos(int valor)
     } else {
         estado->setTexto(QStringLiteral("Enviando"));
         PintarAhora(estado);
-        if (FDm.CorreosDeHoy() < FDm.TotalCorreosDia())
+        if (!LimiteDelDia())
             EnviarCorreos();
         else
             FDm.MostrarNotificacion(TextoTitulo(), QStringLiteral("Velora Mailing"),
                                     QStringLiteral("Has enviado el maximo de correos del día"),
                                     QDateTime::currentDateTime());
+    }
+}
+
+// A day counter that cannot be read does not end the countdown here: the run stops on it
+// with its reason.
+bool TfrmMainWexo::LimiteDelDia() const
+{
+    try {
+        return FDm.CorreosDeHoy() >= FDm.TotalCorreosDia();
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -836,6 +847,12 @@ void TfrmMainWexo::HiloTerminado(TPelkEnvioThread *hilo)
     }
     if (FHilos.isEmpty())
         emit HilosTerminados();
+}
+
+void TfrmMainWexo::EnvioDetenido(const QString &motivo)
+{
+    FLog->Agregar(motivo);
+    FDm.MostrarNotificacion(TextoTitulo(), motivo);
 }
 
 void TfrmMainWexo::EnvioFinalizado()

@@ -80,6 +80,7 @@ public:
     void ErrorMas() override;
     void ActualizarCuentasCorreo(int enviados) override;
     void Devolver(qint64 idCuenta, int enviadosCuenta) override;
+    void EnvioDetenido(const QString &motivo) override;
     void EnvioFinalizado() override;
     void IniciarTimer() override;
 
@@ -124,6 +125,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool LimiteDelDia() const;
     void CrearControles();
     QWidget *CrearTarjetas(QWidget *padre);
     QWidget *CrearPanelDerecho(QWidget *padre);

@@ -14,6 +14,10 @@
 #include <cerrno>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace ConstructorCorreo {
@@ -90,13 +94,20 @@ qsizetype cierreReferencia(const QString &texto, qsizetype p)
 // else Windows-1252 (files saved by older editors). Nothing when there is no such file.
 std::optional<QString> leerTextoHtml(const QString &archivo)
 {
-    QFile file(archivo);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Looked at only now: a body file is there for nearly every mail.
-        if (!QFileInfo::exists(archivo))
+    // Opened without blocking and read only when it is a plain file: a FIFO would hang the run.
+    const int fd = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
             return std::nullopt;
-        throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, archivo);
+        throw EOSError::fromErrno(errno, archivo);
     }
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat datos;
+    if (::fstat(fd, &datos) != 0)
+        throw EOSError::fromErrno(errno, archivo);
+    if (!S_ISREG(datos.st_mode))
+        throw EOSError::fromErrno(EINVAL, archivo);
     const QByteArray bytes = file.readAll();
     if (const auto conBom = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*conBom); // drops the mark
