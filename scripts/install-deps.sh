@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev libsecret-1-dev
   python3 python3-aiosmtpd python3-openpyxl openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
+  strace # the sender test that checks each outcome is flushed to the disk in time
 )
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
