@@ -1,12 +1,19 @@
-// Sending rate: a 2,000-recipient campaign, no pacing, one block, to smtp-sink on loopback;
-// beside it the rate of smtp-source sending the same message size over one session to the
-// same sink, the ceiling of the loopback and the sink.
+// Sending rate: a 2,000-recipient campaign, no pacing, one block, to smtp-sink on loopback.
+// Beside it two ceilings, measured in the same run: smtp-source sending the same message size
+// over one session to the same sink (the loopback and the sink), and single-row commits
+// flushed to the disk one by one (write-ahead log, synchronous=FULL) in the campaigns folder,
+// since every outcome must reach the disk. Target: 0.8 of the lower one.
 #include "BancoComun.h"
 
 #include "uConstructorCorreo.h"
 #include "uListaTexto.h"
 
+#include "db/Connection.h"
+#include "db/Statement.h"
+
 #include <QApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +37,30 @@ qsizetype tamanoDelCorreo(TdmWexo &dm, TCampaign &campaign)
     ConstructorCorreo::ConstruirCorreo(msg, campaign, correo, ConstructorCorreo::ValoresPersonalizacion(campaign),
                                        html, texto, datos);
     return msg.toBytes().size();
+}
+
+// Commits per second when each one waits for the disk: one row updated per commit.
+double techoDeCommits(const QString &carpeta)
+{
+    const QString archivo = carpeta + QStringLiteral("techo.sdb");
+    double tasa = 0;
+    {
+        Db::Connection db;
+        db.open(archivo, Db::Connection::OpenMode::Create);
+        db.exec(QStringLiteral("pragma journal_mode=wal; pragma synchronous=full; "
+                               "create table Fila (Valor integer); insert into Fila values (0)"));
+        QElapsedTimer reloj;
+        reloj.start();
+        for (int k = 1; k <= Destinatarios; ++k) {
+            Db::Statement update(db, QStringLiteral("update Fila set Valor = ?"));
+            update.bind(1, k);
+            update.exec();
+        }
+        tasa = Destinatarios / (reloj.nsecsElapsed() / 1e9);
+    }
+    for (const char *sufijo : {"", "-wal", "-shm"})
+        QFile::remove(archivo + QLatin1String(sufijo));
+    return tasa;
 }
 
 } // namespace
@@ -69,10 +100,16 @@ int main(int argc, char *argv[])
             Banco::fallar(QStringLiteral("smtp-source falló: %1").arg(QString::fromUtf8(fuente.readAllStandardError())));
         const double techo = Destinatarios / (reloj.nsecsElapsed() / 1e9);
 
+        const double techoDisco = techoDeCommits(e.dm.RutaCampaigns());
+        const double menor = std::min(techo, techoDisco);
+        const double razon = tasa / menor;
+
         std::printf("%d correos de %lld bytes a smtp-sink en 127.0.0.1\n", Destinatarios, qlonglong(tamano));
         Banco::informe("smtp-source, una sesión (techo)", techo, "correos/s", QStringLiteral("-"), true);
+        Banco::informe("commits asegurados en disco (techo)", techoDisco, "commits/s", QStringLiteral("-"), true);
         Banco::informe("Velsend, un bloque sin pausas", tasa, "correos/s",
-                       QStringLiteral(">= %1 (la mitad)").arg(techo / 2, 0, 'f', 1), tasa >= techo / 2);
+                       QStringLiteral(">= %1 (0.8 del menor techo)").arg(menor * 0.8, 0, 'f', 1), razon >= 0.8);
+        Banco::informe("razón contra el menor techo", razon, "", QStringLiteral(">= 0.8"), razon >= 0.8);
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,5 +1,7 @@
 #include "uDatosCorreo.h"
 
+#include "mime/MessageBuilder.h"
+
 void TDatosCorreo::Asignar(const TDatosCorreo &otro)
 {
     FNombre = otro.FNombre;
@@ -24,7 +26,7 @@ bool TDatosCorreo::Validar(const QString &correo)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return false;
     }
-    return true;
+    return Mime::isMailbox(correo);
 }
 
 QString TDatosCorreo::MinusculasAZ(const QString &texto)

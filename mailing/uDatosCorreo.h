@@ -53,8 +53,9 @@ public:
     // Copies the eight person fields; row id, status and kind stay.
     void Asignar(const TDatosCorreo &otro);
 
-    // The address rule: not empty, exactly one at sign, none of CaracteresInvalidos and no
-    // control character (a line break in an address would end up in the mail's headers).
+    // The address rule: not empty, exactly one at sign, none of CaracteresInvalidos, no
+    // control character (a line break in an address would end up in the mail's headers), and
+    // one mailbox (Mime::isMailbox: a list passed as one address would reach other people).
     static bool Validar(const QString &correo);
     bool Validar() const { return Validar(FCorreo); }
 

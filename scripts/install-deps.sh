@@ -13,6 +13,7 @@ packages=(
   python3 python3-aiosmtpd python3-openpyxl openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
   openbox # a real window manager for the tests of window placement under Xvfb
+  strace # the sender test that checks each outcome is flushed to the disk in time
 )
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then

@@ -113,14 +113,32 @@ bool TdmSMTP::EnviarCorreo()
 bool TdmSMTP::EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente)
 {
     const Smtp::Client::Envelope sobre = Sobre({msg.from().address, msg.recipients()});
-    // The session waits for another mail announced with the last one: a new session takes this one.
-    if (smtp.announcedOther(sobre.from, sobre.recipients, mensaje) && !IntentarConexion())
+    const Smtp::Client::Envelope proximo = Sobre(siguiente);
+    // The session waits for another mail announced with the last one, or the server closed it
+    // meanwhile (idle servers do): a new session to the same account takes this one.
+    const bool otra = smtp.announcedOther(sobre.from, sobre.recipients, mensaje);
+    if ((otra || !smtp.checkSession()) && !IntentarConexion())
         return false;
-    if (!Autenticar())
-        return false;
-    if (!smtp.sendMail(sobre.from, sobre.recipients, mensaje, Sobre(siguiente)))
-        return Fallar(CuentaSmtp::Fallo(smtp.lastError()));
-    return true;
+    if (Transaccion(sobre, mensaje, proximo))
+        return true;
+    // A transaction that failed before any byte of its message went out cannot have been
+    // delivered: once more over a new session, unless the server refused it (a 421 only
+    // closes the session).
+    const Smtp::Error error = smtp.lastError();
+    const bool sinEntregar = error.step != Smtp::Step::EndOfData
+        && (error.kind == Smtp::Error::Kind::SocketError || error.kind == Smtp::Error::Kind::Timeout
+            || error.kind == Smtp::Error::Kind::NotConnected || error.kind == Smtp::Error::Kind::ProtocolError
+            || (error.kind == Smtp::Error::Kind::ReplyError && error.replyCode == 421));
+    if (!sinEntregar || !IntentarConexion())
+        return Fallar(error);
+    return Transaccion(sobre, mensaje, proximo) || Fallar(smtp.lastError());
+}
+
+bool TdmSMTP::Transaccion(const Smtp::Client::Envelope &sobre, const QByteArray &mensaje,
+                          const Smtp::Client::Envelope &siguiente)
+{
+    FRechazoTemporal = TRechazoTemporal::Ninguno;
+    return Autenticar() && smtp.sendMail(sobre.from, sobre.recipients, mensaje, siguiente);
 }
 
 Smtp::Client::Envelope TdmSMTP::Sobre(const TSobre &sobre)
@@ -196,10 +214,17 @@ bool TdmSMTP::IntentarConexion()
     // Without the TLS layer the client's TLS mode has nothing to work with.
     if (const auto error = CuentaSmtp::AplicarCodigos(ajustes, FUsaSSL ? m_useTls : 0, m_sslMode)) {
         smtp.disconnectFromServer(); // as any new attempt, it ends the previous session
-        return Fallar(CuentaSmtp::Fallo(*error));
+        return Fallar(*error);
     }
     if (!smtp.connectToServer(ajustes))
-        return Fallar(CuentaSmtp::Fallo(smtp.lastError()));
+        return Fallar(smtp.lastError());
+    // A password never goes over a connection whose STARTTLS was struck from the reply.
+    if (m_autenticar && !m_usuario.isEmpty()) {
+        if (const std::optional<Smtp::Error> rechazo = smtp.plainLoginRefusal()) {
+            smtp.disconnectFromServer();
+            return Fallar(*rechazo);
+        }
+    }
     return true;
 }
 
@@ -209,7 +234,7 @@ bool TdmSMTP::Autenticar()
     if (!m_autenticar || m_usuario.isEmpty() || m_autenticado || !smtp.isConnected())
         return true;
     if (!smtp.login(m_usuario, m_clave))
-        return Fallar(CuentaSmtp::Fallo(smtp.lastError()));
+        return Fallar(smtp.lastError());
     m_autenticado = true;
     return true;
 }
@@ -229,5 +254,16 @@ bool TdmSMTP::Fallar(const CuentaSmtp::TFalloSmtp &fallo)
 {
     FMensajeError = fallo.MensajeError;
     FTipoError = fallo.TipoError;
+    FRechazoTemporal = TRechazoTemporal::Ninguno;
+    return false;
+}
+
+bool TdmSMTP::Fallar(const Smtp::Error &error)
+{
+    Fallar(CuentaSmtp::Fallo(error));
+    if (error.kind == Smtp::Error::Kind::ReplyError && error.replyCode / 100 == 4) {
+        FRechazoTemporal = error.step == Smtp::Step::RcptTo && error.replyCode != 421 ? TRechazoTemporal::Destinatario
+                                                                                     : TRechazoTemporal::Remitente;
+    }
     return false;
 }

@@ -98,6 +98,12 @@ public:
     // A message that could not be written: reported as a failed send. Returns false.
     bool FallarMensaje(const Mime::Error &error);
 
+    // What the last failure says about trying again later. A 4xx reply is temporary: to RCPT
+    // it concerns that mailbox (greylisting); to MAIL, to the data or anywhere as 421 it
+    // concerns the sender (rate limits).
+    enum class TRechazoTemporal { Ninguno, Destinatario, Remitente };
+    TRechazoTemporal RechazoTemporal() const { return FRechazoTemporal; }
+
     // Test mails, over the open connection. Text and HTML bodies, `imagenes` one picture
     // path a line, from and to `correo`.
     bool EnviarPrueba(const QString &asunto, const QString &correo, const QString &html, const QString &texto,
@@ -115,6 +121,9 @@ private:
     bool Autenticar();
     bool EnviarNuevo(const std::function<void(Mime::MessageBuilder &)> &llenar);
     bool Fallar(const CuentaSmtp::TFalloSmtp &fallo);
+    bool Fallar(const Smtp::Error &error);
+    bool Transaccion(const Smtp::Client::Envelope &sobre, const QByteArray &mensaje,
+                     const Smtp::Client::Envelope &siguiente);
     static Smtp::Client::Envelope Sobre(const TSobre &sobre);
 
     bool FUsaSSL = false;
@@ -124,6 +133,7 @@ private:
     QString FMensajeError;
     QString FTipoError;
     QString FRazonSocial;
+    TRechazoTemporal FRechazoTemporal = TRechazoTemporal::Ninguno;
 
     // The client's own settings: host, port, trusted certificates, time-outs. Security and
     // protocol are taken from the TLS state below at each connection.

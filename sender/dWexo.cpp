@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 QPointer<TdmWexo> dmWexo;
 
@@ -184,16 +185,43 @@ QString TdmWexo::ClaveDeHoy() const
     return m_clave.clave;
 }
 
+namespace {
+
+int cuentaDelDia(const IniFile &ini, const QString &clave)
+{
+    const std::optional<QString> texto = ini.value(QLatin1String(TdmWexo::SeccionCorreos), clave);
+    if (!texto)
+        return 0;
+    bool ok = false;
+    const int cuenta = texto->trimmed().toInt(&ok);
+    if (!ok || cuenta < 0)
+        throw std::runtime_error(QStringLiteral("El contador de correos del día en \"%1\" no es un número válido "
+                                                "(%2=%3); corríjalo para que el límite diario se respete.")
+                                     .arg(ini.fileName(), clave, *texto)
+                                     .toStdString());
+    return cuenta;
+}
+
+} // namespace
+
 int TdmWexo::CorreosDeHoy() const
 {
-    return iniCorreos->readInteger(QLatin1String(SeccionCorreos), ClaveDeHoy(), 0);
+    return cuentaDelDia(*iniCorreos, ClaveDeHoy());
 }
 
 void TdmWexo::AumentarCorreoDia()
 {
     // Read again first: the count goes on from what the file holds. One key for the read and
     // the write, so a mail at midnight does not carry yesterday's count into today's key.
-    iniCorreos->incrementInteger(QLatin1String(SeccionCorreos), ClaveDeHoy());
+    const QString clave = ClaveDeHoy();
+    cuentaDelDia(*iniCorreos, clave); // a damaged value is not counted over
+    iniCorreos->incrementInteger(QLatin1String(SeccionCorreos), clave);
+}
+
+void TdmWexo::ComprobarCorreosDia()
+{
+    const QString clave = ClaveDeHoy();
+    iniCorreos->writeInteger(QLatin1String(SeccionCorreos), clave, cuentaDelDia(*iniCorreos, clave));
 }
 
 void TdmWexo::MostrarNotificacion(const QString &title, const QString &name, const QString &body,

@@ -2,6 +2,7 @@
 
 #include "dBase.h"
 #include "uListaCampaigns.h"
+#include "uMemoriaEnvios.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,8 +66,17 @@ public:
     int CuentaPredeterminada();
     int CorreosCambiar();
 
+    // Today's count. A missing file, section or key reads as 0; a value that is no count
+    // (a whole number from 0 on) throws, so a damaged file cannot lift the day's limit.
     int CorreosDeHoy() const;
+    // Today's count plus one, read again first. Throws when the count cannot be read or written.
     void AumentarCorreoDia();
+    // Before a run sends anything: today's count can be read, and written (it is written back
+    // as it is). Throws with the reason otherwise.
+    void ComprobarCorreosDia();
+
+    // What runs leave for later runs while the program runs.
+    TMemoriaEnvios &MemoriaEnvios() { return m_memoriaEnvios; }
 
     void MostrarNotificacion(const QString &title, const QString &name, const QString &body,
                              const QDateTime &fireDate) override;
@@ -133,6 +143,7 @@ private:
     };
     mutable QMutex m_claveMutex;
     mutable ClaveGuardada m_clave;
+    TMemoriaEnvios m_memoriaEnvios;
 };
 
 // The one sender data module of the running program.

@@ -803,12 +803,23 @@ void TfrmMainWexo::setSegundos(int valor)
     } else {
         estado->setTexto(QStringLiteral("Enviando"));
         PintarAhora(estado);
-        if (FDm.CorreosDeHoy() < FDm.TotalCorreosDia())
+        if (!LimiteDelDia())
             EnviarCorreos();
         else
             FDm.MostrarNotificacion(TextoTitulo(), QStringLiteral("Velora Mailing"),
                                     QStringLiteral("Has enviado el maximo de correos del día"),
                                     QDateTime::currentDateTime());
+    }
+}
+
+// A day counter that cannot be read does not end the countdown here: the run stops on it
+// with its reason.
+bool TfrmMainWexo::LimiteDelDia() const
+{
+    try {
+        return FDm.CorreosDeHoy() >= FDm.TotalCorreosDia();
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -846,6 +857,7 @@ void TfrmMainWexo::EnviarCorreos()
     auto *hilo = new TPelkEnvioThread(&FDm, this, this);
     EnvioThread = hilo;
     FNombreEnvio = FCampaign->NombreCampaign();
+    FEnvioDetenido = false;
     FHilos << hilo;
     connect(hilo, &QThread::finished, this, [this, hilo] { HiloTerminado(hilo); });
     hilo->setCampaign(FCampaign.get());
@@ -867,11 +879,19 @@ void TfrmMainWexo::HiloTerminado(TPelkEnvioThread *hilo)
         emit HilosTerminados();
 }
 
+void TfrmMainWexo::EnvioDetenido(const QString &motivo)
+{
+    FEnvioDetenido = true;
+    FLog->Agregar(motivo);
+    setMsg(motivo);
+    FDm.MostrarNotificacion(TextoTitulo(), motivo);
+}
+
 void TfrmMainWexo::EnvioFinalizado()
 {
     QCoreApplication::processEvents();
     // A run stopped by the user, or by the run itself, ends the sending.
-    const bool seguir = EnvioThread && !EnvioThread->Detener() && !FSaliendo;
+    const bool seguir = EnvioThread && !EnvioThread->Detener() && !FEnvioDetenido && !FSaliendo;
     EnvioThread.clear();
     {
         // The run's campaign stays loaded through the refreshes: a next block is its own.

@@ -80,6 +80,7 @@ public:
     void ErrorMas() override;
     void ActualizarCuentasCorreo(int enviados) override;
     void Devolver(qint64 idCuenta, int enviadosCuenta) override;
+    void EnvioDetenido(const QString &motivo) override;
     void EnvioFinalizado() override;
     void IniciarTimer() override;
 
@@ -124,6 +125,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool LimiteDelDia() const;
     void CrearControles();
     QWidget *CrearTarjetas(QWidget *padre);
     QWidget *CrearPanelDerecho(QWidget *padre);
@@ -166,6 +168,7 @@ private:
     bool FEnfocando = false;
     bool FConservarCampaign = false; // while the end of a run refreshes the window
     QString FNombreEnvio;            // the campaign of the last run started
+    bool FEnvioDetenido = false;     // that run stopped its campaign for good
     quint8 FAlfa = 255;
     QPointer<TPelkEnvioThread> EnvioThread;
     QList<TPelkEnvioThread *> FHilos; // runs whose thread has not yet finished

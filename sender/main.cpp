@@ -1,10 +1,12 @@
 #include "dWexo.h"
 #include "fMainWexo.h"
 #include "instance/SingleInstance.h"
+#include "notify/DesktopNotifier.h"
 #include "uAplicacionWexo.h"
 
 #include <QSystemTrayIcon>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -16,8 +18,20 @@ int main(int argc, char *argv[])
 
     // A second start activates the running instance and ends before anything is created.
     SingleInstance instance(QStringLiteral("Velsend"));
-    if (!instance.claim())
+    switch (instance.tryClaim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::Running:
         return 0;
+    case SingleInstance::Claim::Failed: {
+        // Neither running nor able to run alone: said, not swallowed.
+        const QString texto = QStringLiteral("Velora Mailing Sender no puede iniciar: ") + instance.errorString();
+        std::fputs((texto + u'\n').toLocal8Bit().constData(), stderr);
+        DesktopNotifier::notify(QApplication::applicationDisplayName(), QStringLiteral("Inicio"),
+                                QApplication::applicationDisplayName(), texto);
+        return 1;
+    }
+    }
 
     auto dataModule = std::make_unique<TdmWexo>();
     auto mainWindow = std::make_unique<TfrmMainWexo>(*dataModule);

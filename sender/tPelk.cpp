@@ -3,8 +3,10 @@
 #include "dCampaigns.h"
 #include "dSMTP.h"
 #include "dWexo.h"
+#include "db/DataSet.h"
 #include "db/Values.h"
 #include "db/WriteAheadLog.h"
+#include "files/FileLock.h"
 #include "fMainWexo.h"
 #include "uCampaigns.h"
 #include "uAvisoCampaign.h"
@@ -21,7 +23,9 @@
 #include <QTime>
 
 #include <chrono>
+#include <deque>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -58,7 +62,29 @@ bool esPorEnviar(const QVariant &status)
     }
 }
 
+// A server may refuse a recipient for now this often while the program runs; then it is a failure.
+constexpr int RechazosTemporalesMaximos = 3;
+// Writing an outcome: tries, and the wait between them (each try already waits the
+// connection's busy time for another program's lock).
+constexpr int IntentosDeEscritura = 2;
+constexpr unsigned long PausaEntreIntentos = 500;
+
 } // namespace
+
+// Ends the run and stops the campaign: the window shows the text and starts no next block.
+class TPelkEnvioThread::EDetenerEnvio : public std::runtime_error
+{
+public:
+    explicit EDetenerEnvio(const QString &texto)
+        : std::runtime_error(texto.toStdString())
+        , m_texto(texto)
+    {
+    }
+    QString Texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
 
 struct TPelkEnvioThread::TOpcionesEnvio
 {
@@ -162,6 +188,8 @@ void TPelkEnvioThread::run()
         ConstructorCorreo::TDatosEnvio datos;
         const TOpcionesEnvio opciones = LeerOpciones(datos);
         Ejecutar(opciones, datos);
+    } catch (const EDetenerEnvio &e) {
+        FMotivoDetencion = e.Texto();
     } catch (const std::exception &e) {
         error = mensajeDe(e);
     }
@@ -200,12 +228,38 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     if (!FCampaign)
         throw ECampaignError(QStringLiteral("No hay campaña que enviar."));
     TCampaign &campaign = *FCampaign;
-    // One commit per recipient: through the log they cost an append each, not several syncs.
-    const Db::WriteAheadLog registro(campaign.Conexion());
+    const QString archivo = campaign.ArchivoCampaign();
     FBody.clear();
     FBodyText.clear();
     FCuentaPredeterminadaUso = false;
     IniciarEnvios();
+
+    // One run of a campaign at a time, from any process on any machine that shares the folder.
+    FileLock candado(archivo);
+    switch (candado.tryLock()) {
+    case FileLock::Result::Locked:
+        break;
+    case FileLock::Result::HeldElsewhere:
+        throw EDetenerEnvio(QStringLiteral("La campaña \"%1\" ya se está enviando desde otro programa o equipo. "
+                                           "Este envío se detuvo sin mandar ningún correo.")
+                                .arg(campaign.NombreCampaign()));
+    case FileLock::Result::Failed:
+        throw EDetenerEnvio(TextoSinEscritura(campaign, candado.errorString()));
+    }
+    // The rows as the file holds them now: another run may have sent some since they were loaded.
+    campaign.CorreosActualizar();
+    // One commit per recipient: through the log they cost an append each; a thread of the log
+    // brings them to the disk while the next mail goes out.
+    Db::WriteAheadLog diario(campaign.Conexion());
+    try {
+        FDm->ComprobarCorreosDia();
+    } catch (const std::exception &e) {
+        throw EDetenerEnvio(QStringLiteral("No se puede usar el contador de correos del día: %1 "
+                                           "El envío se detuvo sin mandar ningún correo.")
+                                .arg(mensajeDe(e)));
+    }
+    EscribirResultadosGuardados(campaign, archivo);
+
     const TCambioCuenta porEnviados = setEnviados(FVentana->EnviadosCuenta(), opciones);
     EnPrincipal([&] { AplicarCambio(porEnviados); });
     const TCambioCuenta porErrores = setErrores(0, opciones);
@@ -217,6 +271,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     const ConstructorCorreo::TCorreo comun = ConstructorCorreo::CorreoDeCampaign(campaign);
     TPreparadorCorreo preparador(HilosDeCorreos);
     bool anunciar = opciones.esperaCorreos <= 0; // see SiguienteSobre
+    // The file took a write since the last wait: the next mail's outcome has a place to go.
+    bool escribible = false;
+    std::deque<std::uint64_t> sinAsegurar; // flushes of the last outcomes, oldest first
+    TMemoriaEnvios &memoria = FDm->MemoriaEnvios();
     const TListaCorreos &recipients = campaign.Recipients();
     // Calls into the window that follow one another go as one synchronous call: each costs
     // two thread switches, and a mail has a dozen of them.
@@ -224,8 +282,18 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         const QString &correo = destinatario.key();
         if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status"))))
             continue;
-        if (campaign.Status() != csEnviando)
-            campaign.setStatus(csEnviando);
+        // Sent already; its outcome waits for the file.
+        if (memoria.TieneResultado(archivo, correo))
+            continue;
+        // Proves the file takes writes before the mail goes out, so a sent mail has its outcome.
+        if (!escribible || campaign.Status() != csEnviando) {
+            try {
+                campaign.setStatus(csEnviando);
+            } catch (const std::exception &e) {
+                throw EDetenerEnvio(TextoSinEscritura(campaign, mensajeDe(e)));
+            }
+            escribible = true;
+        }
         if (FDetener)
             break;
         const TDatosCorreo &registro = destinatario.value();
@@ -259,6 +327,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         bool enviado = false;
         QString mensajeError = FdmSMTP->MensajeError();
         QString tipoError = FdmSMTP->TipoError();
+        TdmSMTP::TRechazoTemporal temporal = FdmSMTP->RechazoTemporal();
         QStringList lineas; // report lines of this mail, shown with its outcome
         if (conectado) {
             FAdjuntos = false;
@@ -280,30 +349,67 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(*listo.ErrorEncabezado);
                 mensajeError = fallo.MensajeError;
                 tipoError = fallo.TipoError;
+                temporal = TdmSMTP::TRechazoTemporal::Ninguno;
             } else {
+                // At most this mail and the one before may lack their outcome on the disk.
+                if (sinAsegurar.size() >= 2) {
+                    Asegurar(diario, sinAsegurar.front());
+                    sinAsegurar.pop_front();
+                }
                 enviado = listo.ErrorArchivo
                     ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
                     : FdmSMTP->EnviarCorreo(listo.Msg, listo.Bytes, anunciar ? SiguienteSobre(preparador) : TSobre());
                 mensajeError = FdmSMTP->MensajeError();
                 tipoError = FdmSMTP->TipoError();
+                temporal = FdmSMTP->RechazoTemporal();
             }
             if (!enviado)
                 lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
         }
         TCambioCuenta cambio;
+        bool finDeBloque = false;
         if (enviado) {
-            MarcarEnviado();
-            FDm->AumentarCorreoDia();
+            // The day's count counts the mail also when its outcome cannot be written.
+            std::exception_ptr sinResultado;
+            try {
+                Escribir(campaign, archivo, correo, ValoresEnviado(), true);
+            } catch (...) {
+                sinResultado = std::current_exception();
+            }
+            try {
+                FDm->AumentarCorreoDia();
+            } catch (const std::exception &e) {
+                if (!sinResultado)
+                    throw EDetenerEnvio(QStringLiteral("No se pudo anotar el correo enviado a %1 en el contador de "
+                                                       "correos del día: %2 El envío de la campaña se detuvo.")
+                                            .arg(correo, mensajeDe(e)));
+            }
+            if (sinResultado)
+                std::rethrow_exception(sinResultado);
+            memoria.OlvidarRechazos(archivo, correo);
             cambio = setEnviados(FEnviados + 1, opciones);
             ++i;
         } else {
             lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
-            MarcarError(mensajeError, tipoError);
+            // A refusal for now leaves the recipient to send, unless it keeps coming.
+            const bool porAhora = temporal != TdmSMTP::TRechazoTemporal::Ninguno
+                && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos;
+            Escribir(campaign, archivo, correo,
+                     porAhora ? ValoresPendiente(mensajeError, tipoError) : ValoresError(mensajeError, tipoError),
+                     false);
             cambio = setErrores(FErrores + 1, opciones);
+            // A server that asks the sender to slow down ends the block: the next one tries again.
+            finDeBloque = temporal == TdmSMTP::TRechazoTemporal::Remitente;
+            if (finDeBloque) {
+                lineas << QStringLiteral("El servidor pidió esperar; el envío sigue en el siguiente bloque.");
+                FdmSMTP->Desconectar();
+            }
         }
+        escribible = true;
+        sinAsegurar.push_back(diario.flush());
         // The wait between two mails (also after the last one of a run that ends for another
         // reason than a full block).
-        const bool pausa = i < opciones.correosBloque;
+        const bool pausa = i < opciones.correosBloque && !finDeBloque;
         const Reloj::time_point finPausa = Reloj::now() + std::chrono::seconds(opciones.esperaCorreos);
         const QString textoPausa = TextoPausa(opciones.esperaCorreos);
         if (pausa)
@@ -324,12 +430,16 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (pausa && opciones.esperaCorreos > 0) {
             VaciarDiferidas();
             EsperarPausa(finPausa, opciones.esperaCorreos);
+            escribible = false;
         }
-        if (FDetener || i >= opciones.correosBloque || FDm->CorreosDeHoy() >= opciones.totalCorreosDia)
+        if (finDeBloque || FDetener || i >= opciones.correosBloque
+            || FDm->CorreosDeHoy() >= opciones.totalCorreosDia)
             break;
     }
 
     VaciarDiferidas();
+    for (const std::uint64_t flush : sinAsegurar)
+        Asegurar(diario, flush);
     campaign.setStatus(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada);
     campaign.setFechaEnviado(QDateTime::currentDateTime());
     const QString texto = AvisoCampaign::Texto(campaign.NombreCampaign(), FVentana->PorEnviar(),
@@ -363,12 +473,15 @@ void TPelkEnvioThread::Finalizar(QString &error)
     paso([&] { EnPrincipal([&] { FVentana->ActualizarMensaje(fin); }); });
     paso([this] { EnPrincipal([this] { FVentana->IniciarTotales(); }); });
     paso([this] { EnPrincipal([this] { FVentana->Devolver(FIDCuentaActual, FEnviados); }); });
+    // A campaign stopped for good: the window says why and starts no next block.
+    if (!FMotivoDetencion.isEmpty())
+        paso([this] { EnPrincipal([this] { FVentana->EnvioDetenido(FMotivoDetencion); }); });
     paso([this] { EnPrincipal([this] { FVentana->EnvioFinalizado(); }); });
     // The window may have loaded another campaign in its end-of-run call: the lent one is
     // not ours to touch any more.
     FCampaign = nullptr;
     paso([this] {
-        if (!FDetener && FVentana->PorEnviarCampaign() > 0)
+        if (!FDetener && FMotivoDetencion.isEmpty() && FVentana->PorEnviarCampaign() > 0)
             EnPrincipal([this] { FVentana->IniciarTimer(); });
     });
 }
@@ -536,27 +649,97 @@ TPelkEnvioThread::TSobre TPelkEnvioThread::SiguienteSobre(const TPreparadorCorre
     return {siguiente->Datos.CorreoElectronico, {siguiente->Correo}};
 }
 
-// Each outcome is one UPDATE in autocommit: it is on disk before the next recipient starts.
-void TPelkEnvioThread::MarcarEnviado()
+// The columns of a sent mail's row.
+TMemoriaEnvios::TValores TPelkEnvioThread::ValoresEnviado() const
 {
     const QDateTime ahoraMismo = QDateTime::currentDateTime();
-    FCampaign->setCorreoValor(QStringLiteral("Error"), false);
-    FCampaign->setCorreoValor(QStringLiteral("Status"), int(csEnviados));
-    FCampaign->setCorreoValor(QStringLiteral("FechaEnvio"), ahoraMismo);
-    FCampaign->setCorreoValor(QStringLiteral("Mensaje"),
-                              QStringLiteral("Enviado el %1")
-                                  .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado))));
-    FCampaign->setCorreoValor(QStringLiteral("Enviado_Desde"), CuentaActual());
-    FCampaign->CorreoPost();
+    return {{QStringLiteral("Error"), false},
+            {QStringLiteral("Status"), int(csEnviados)},
+            {QStringLiteral("FechaEnvio"), ahoraMismo},
+            {QStringLiteral("Mensaje"), QStringLiteral("Enviado el %1")
+                                            .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))},
+            {QStringLiteral("Enviado_Desde"), CuentaActual()}};
 }
 
-void TPelkEnvioThread::MarcarError(const QString &mensajeError, const QString &tipoError)
+TMemoriaEnvios::TValores TPelkEnvioThread::ValoresError(const QString &mensajeError, const QString &tipoError)
 {
-    FCampaign->setCorreoValor(QStringLiteral("Error"), true);
-    FCampaign->setCorreoValor(QStringLiteral("Status"), int(csError));
-    FCampaign->setCorreoValor(QStringLiteral("Mensaje"), mensajeError);
-    FCampaign->setCorreoValor(QStringLiteral("TipoError"), tipoError);
-    FCampaign->CorreoPost();
+    return {{QStringLiteral("Error"), true},
+            {QStringLiteral("Status"), int(csError)},
+            {QStringLiteral("Mensaje"), mensajeError},
+            {QStringLiteral("TipoError"), tipoError}};
+}
+
+// Refused for now: still to send, with the server's reply for the user to see.
+TMemoriaEnvios::TValores TPelkEnvioThread::ValoresPendiente(const QString &mensajeError, const QString &tipoError)
+{
+    return {{QStringLiteral("Mensaje"), mensajeError}, {QStringLiteral("TipoError"), tipoError}};
+}
+
+// The outcome into the current row as one UPDATE in autocommit, tried again once after a
+// moment (another program may hold the file). An outcome of a sent mail that still cannot
+// be written is kept for later runs, which never send that recipient again; the campaign
+// stops either way.
+void TPelkEnvioThread::Escribir(TCampaign &campaign, const QString &archivo, const QString &correo,
+                                const TMemoriaEnvios::TValores &valores, bool enviado)
+{
+    const auto escribir = [&] {
+        for (const auto &[columna, valor] : valores)
+            campaign.setCorreoValor(columna, valor);
+        campaign.CorreoPost();
+    };
+    QString error;
+    for (int intento = 0; intento < IntentosDeEscritura; ++intento) {
+        if (intento > 0)
+            QThread::msleep(PausaEntreIntentos);
+        try {
+            escribir();
+            return;
+        } catch (const std::exception &e) {
+            error = mensajeDe(e);
+            campaign.DataSourceCorreos()->cancel();
+        }
+    }
+    if (enviado) {
+        FDm->MemoriaEnvios().GuardarResultado(archivo, {correo, valores});
+        throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el "
+                                           "archivo de la campaña \"%2\": %3. No se volverá a enviar a ese "
+                                           "destinatario; el envío de la campaña se detuvo. Revise el espacio en "
+                                           "disco, los permisos de la carpeta o si otro programa tiene abierta la "
+                                           "campaña, y vuelva a enviar.")
+                                .arg(correo, campaign.NombreCampaign(), error));
+    }
+    throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+}
+
+// Outcomes that an earlier run of this campaign could not write, before anything is sent.
+void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo)
+{
+    TMemoriaEnvios &memoria = FDm->MemoriaEnvios();
+    for (const TMemoriaEnvios::TResultado &resultado : memoria.Resultados(archivo)) {
+        if (campaign.Find(resultado.Correo))
+            Escribir(campaign, archivo, resultado.Correo, resultado.Valores, true);
+        memoria.QuitarResultado(archivo, resultado.Correo);
+    }
+}
+
+QString TPelkEnvioThread::TextoSinEscritura(const TCampaign &campaign, const QString &motivo)
+{
+    return QStringLiteral("No se puede escribir en el archivo de la campaña \"%1\": %2. El envío se detuvo sin "
+                          "mandar más correos. Revise el espacio en disco, los permisos de la carpeta o si otro "
+                          "programa tiene abierta la campaña, y vuelva a enviar.")
+        .arg(campaign.NombreCampaign(), motivo);
+}
+
+// The outcomes committed before `flush` are on the disk, or the campaign stops.
+void TPelkEnvioThread::Asegurar(Db::WriteAheadLog &diario, std::uint64_t flush)
+{
+    try {
+        diario.waitFlushed(flush);
+    } catch (const std::exception &e) {
+        throw EDetenerEnvio(QStringLiteral("Los resultados de los últimos correos no se pudieron asegurar en el "
+                                           "disco: %1. El envío de la campaña se detuvo.")
+                                .arg(mensajeDe(e)));
+    }
 }
 
 QString TPelkEnvioThread::TextoPausa(qint64 segundos)

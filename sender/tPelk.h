@@ -13,11 +13,17 @@
 
 #include "dSMTP.h"
 #include "uDatosCorreo.h"
+#include "uMemoriaEnvios.h"
+
+#include <cstdint>
 
 class IVentanaEnvio;
 class TCampaign;
 class TPreparadorCorreo;
 class TdmWexo;
+namespace Db {
+class WriteAheadLog;
+}
 namespace ConstructorCorreo {
 struct TCorreo;
 struct TDatosEnvio;
@@ -96,8 +102,16 @@ private:
     static void EncargarSiguientes(TPreparadorCorreo &preparador, const ConstructorCorreo::TCorreo &comun,
                                    const TListaCorreos &recipients, TListaCorreos::const_iterator actual,
                                    const ConstructorCorreo::TDatosEnvio &datos);
-    void MarcarEnviado();
-    void MarcarError(const QString &mensajeError, const QString &tipoError);
+    class EDetenerEnvio;
+    TMemoriaEnvios::TValores ValoresEnviado() const;
+    static TMemoriaEnvios::TValores ValoresError(const QString &mensajeError, const QString &tipoError);
+    static TMemoriaEnvios::TValores ValoresPendiente(const QString &mensajeError, const QString &tipoError);
+    // `enviado`: the mail went out, so an outcome that cannot be written is kept for later runs.
+    void Escribir(TCampaign &campaign, const QString &archivo, const QString &correo,
+                  const TMemoriaEnvios::TValores &valores, bool enviado);
+    void EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo);
+    static QString TextoSinEscritura(const TCampaign &campaign, const QString &motivo);
+    static void Asegurar(Db::WriteAheadLog &diario, std::uint64_t flush);
     static QString TextoPausa(qint64 segundos);
     void EsperarPausa(Reloj::time_point fin, qint64 segundos);
 
@@ -130,4 +144,5 @@ private:
     mutable QMutex FTextos; // FMsg and FCuentaActual are read by the window
     QString FMsg;
     QString FCuentaActual;
+    QString FMotivoDetencion; // why the campaign stopped for good; empty otherwise
 };

@@ -14,6 +14,10 @@
 #include <cerrno>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace ConstructorCorreo {
@@ -40,23 +44,61 @@ QString recortar(const QString &texto, qsizetype &quitadosInicio)
     return texto.mid(inicio, fin - inicio);
 }
 
+// `texto` with every line break (CR LF, CR or LF) as CR LF and one after its last line, as a
+// line list would give it back.
+void anexarPorLineas(QString &salida, QStringView texto)
+{
+    for (qsizetype p = 0; p < texto.size(); ++p) {
+        const QChar c = texto.at(p);
+        if (c == u'\r' || c == u'\n') {
+            salida += QStringLiteral("\r\n");
+            if (c == u'\r' && p + 1 < texto.size() && texto.at(p + 1) == u'\n')
+                ++p;
+        } else {
+            salida += c;
+        }
+    }
+    if (!texto.isEmpty() && texto.back() != u'\r' && texto.back() != u'\n')
+        salida += QStringLiteral("\r\n");
+}
+
 // Every `etiqueta` in `texto` becomes " valor ", the whole text trimmed. With `porLineas` the
-// text before the tag goes through a line list first, so the value starts a new line. The
+// text before each tag goes through a line list first, so the value starts a new line. The
 // search goes on behind the value, so a value holding the tag is not replaced again.
+//
+// One pass: the text before a tag is what the previous replacements left (already in line
+// form) plus the original text since the last tag. Trimming at each replacement only ever
+// removes blanks from the ends, so it is done once at the end with the same result.
 bool reemplazar(QString &texto, QStringView etiqueta, const QString &valor, bool porLineas)
 {
-    bool cambiado = false;
     qsizetype p = texto.indexOf(etiqueta);
+    if (p < 0)
+        return false;
+    QString salida;
+    salida.reserve(texto.size() + texto.size() / 4);
+    qsizetype desde = 0;       // the original text not yet copied
+    qsizetype enLineas = 0;    // salida before this is in line form already
     while (p >= 0) {
-        const QString antes = porLineas ? ListaTexto::Texto(ListaTexto::Lineas(texto.left(p))) : texto.left(p);
-        const QString nuevo = antes + u' ' + valor + u' ' + texto.mid(p + etiqueta.size()) + u' ';
-        qsizetype quitados = 0;
-        texto = recortar(nuevo, quitados);
-        cambiado = true;
-        const qsizetype finValor = antes.size() + 1 + valor.size() - quitados;
-        p = texto.indexOf(etiqueta, std::max<qsizetype>(0, finValor));
+        const QStringView tramo = QStringView(texto).mid(desde, p - desde);
+        if (porLineas) {
+            QString pendiente = salida.mid(enLineas);
+            pendiente += tramo;
+            salida.truncate(enLineas);
+            anexarPorLineas(salida, pendiente);
+            enLineas = salida.size();
+        } else {
+            salida += tramo;
+        }
+        salida += u' ';
+        salida += valor;
+        salida += u' ';
+        desde = p + etiqueta.size();
+        p = texto.indexOf(etiqueta, desde);
     }
-    return cambiado;
+    salida += QStringView(texto).mid(desde);
+    qsizetype quitados = 0;
+    texto = recortar(salida, quitados);
+    return true;
 }
 
 bool reemplazarEtiquetas(QString &texto, const TValoresPersonalizacion &valores, bool porLineas)
@@ -90,13 +132,20 @@ qsizetype cierreReferencia(const QString &texto, qsizetype p)
 // else Windows-1252 (files saved by older editors). Nothing when there is no such file.
 std::optional<QString> leerTextoHtml(const QString &archivo)
 {
-    QFile file(archivo);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Looked at only now: a body file is there for nearly every mail.
-        if (!QFileInfo::exists(archivo))
+    // Opened without blocking and read only when it is a plain file: a FIFO would hang the run.
+    const int fd = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
             return std::nullopt;
-        throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, archivo);
+        throw EOSError::fromErrno(errno, archivo);
     }
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat datos;
+    if (::fstat(fd, &datos) != 0)
+        throw EOSError::fromErrno(errno, archivo);
+    if (!S_ISREG(datos.st_mode))
+        throw EOSError::fromErrno(EINVAL, archivo);
     const QByteArray bytes = file.readAll();
     if (const auto conBom = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*conBom); // drops the mark

@@ -28,6 +28,10 @@ public:
     virtual void ActualizarCuentasCorreo(int enviados) = 0;
     // The hand-back at the end of a run, in one call.
     virtual void Devolver(qint64 idCuenta, int enviadosCuenta) = 0;
+    // The run stopped the campaign for good (an outcome it cannot record, another run of the
+    // same campaign, an unusable day counter): say why, and start no next block until the
+    // user sends again. Comes after Devolver, before EnvioFinalizado.
+    virtual void EnvioDetenido(const QString &motivo) = 0;
     // The end-of-run callback.
     virtual void EnvioFinalizado() = 0;
     // Counts down to the next block.

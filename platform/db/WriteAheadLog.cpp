@@ -4,11 +4,43 @@
 #include "DbError.h"
 #include "Statement.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Db {
 
 namespace {
+
+constexpr int IoErr = 10; // SQLite's SQLITE_IOERR
+
+// An open file descriptor, closed on destruction.
+struct Descriptor
+{
+    explicit Descriptor(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd;
+};
+
+QString failure(const QString &path, int error)
+{
+    return QStringLiteral("No se pudo asegurar en el disco \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
 
 // The first column of the first row of a pragma; empty when it gives none or fails.
 QString pragma(Connection &db, const QString &sql)
@@ -33,12 +65,22 @@ WriteAheadLog::WriteAheadLog(Connection &db)
     // Another connection holding the file, or a file system without shared memory, keeps the
     // old mode: slower, just as safe.
     m_active = pragma(db, QStringLiteral("pragma journal_mode=wal")).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    if (m_active)
+    if (m_active) {
         pragma(db, QStringLiteral("pragma synchronous=normal"));
+        m_logFile = db.fileName() + QStringLiteral("-wal");
+    }
 }
 
 WriteAheadLog::~WriteAheadLog()
 {
+    if (m_flusher.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_flusher.join();
+    }
     if (!m_active || !m_db.isOpen())
         return;
     // Leaving the log checkpoints it into the file; when another connection still reads the
@@ -51,6 +93,63 @@ WriteAheadLog::~WriteAheadLog()
     const QString mode = m_journalMode.toLower();
     const QString restored = rollbackModes.contains(mode) ? mode : QStringLiteral("delete");
     pragma(m_db, QStringLiteral("pragma journal_mode=%1").arg(restored));
+}
+
+std::uint64_t WriteAheadLog::flush()
+{
+    if (!m_active)
+        return 0;
+    std::uint64_t ticket = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        ticket = ++m_asked;
+    }
+    if (!m_flusher.joinable())
+        m_flusher = std::thread([this] { flushLoop(); });
+    m_changed.notify_all();
+    return ticket;
+}
+
+void WriteAheadLog::waitFlushed(std::uint64_t ticket)
+{
+    if (!m_active || ticket == 0)
+        return;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_done >= ticket || m_failure; });
+    if (m_failure)
+        throw Error(IoErr, *m_failure);
+}
+
+// One fdatasync of the log covers every commit written before it started, however many.
+void WriteAheadLog::flushLoop()
+{
+    const Descriptor log(m_logFile);
+    const int openError = log.fd < 0 ? errno : 0;
+    bool folderSynced = false;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || m_asked > m_done; });
+        if (m_asked == m_done)
+            return; // stopped, with every flush asked for done
+
+        const std::uint64_t target = m_asked;
+        lock.unlock();
+        int error = openError;
+        if (!error && ::fdatasync(log.fd) != 0)
+            error = errno;
+        // The log file is new with the run: its name must reach the disk too.
+        if (!error && !folderSynced) {
+            const Descriptor folder(QFileInfo(m_logFile).absolutePath());
+            if (folder.fd >= 0 && ::fsync(folder.fd) != 0 && errno != EINVAL)
+                error = errno; // some network file systems cannot sync a folder: nothing to do there
+            folderSynced = true;
+        }
+        lock.lock();
+        if (error && !m_failure)
+            m_failure = failure(m_logFile, error);
+        m_done = target;
+        m_changed.notify_all();
+    }
 }
 
 } // namespace Db

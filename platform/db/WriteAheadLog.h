@@ -2,15 +2,21 @@
 
 #include <QString>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace Db {
 
 class Connection;
 
 // For a long run of small commits on one file: while alive, the file uses the write-ahead log
 // with synchronous=NORMAL, so a commit is one append instead of several syncs of a rollback
-// journal. Every committed row survives a killed process; only a power cut may lose the last
-// commits (the file stays sound). On destruction the file goes back to the journal mode and
-// sync level it had, so other programs find it as it was.
+// journal. Every committed row survives a killed process; a power cut keeps those that flush()
+// has brought to the disk (the file stays sound either way). On destruction the file goes back
+// to the journal mode and sync level it had, so other programs find it as it was.
 class WriteAheadLog
 {
 public:
@@ -19,11 +25,29 @@ public:
     WriteAheadLog(const WriteAheadLog &) = delete;
     WriteAheadLog &operator=(const WriteAheadLog &) = delete;
 
+    // Brings every commit made so far to the disk, on a thread of its own, so the caller goes
+    // on meanwhile. Returns the flush's number for waitFlushed.
+    std::uint64_t flush();
+    // Waits until flush `ticket` (and every one before it) is on the disk. Throws Db::Error
+    // when the disk refused it. Without the log every commit is flushed by the engine itself.
+    void waitFlushed(std::uint64_t ticket);
+
 private:
+    void flushLoop();
+
     Connection &m_db;
     QString m_journalMode;
     QString m_synchronous;
     bool m_active = false;
+
+    QString m_logFile;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_asked = 0;
+    std::uint64_t m_done = 0;
+    std::optional<QString> m_failure; // the first flush that failed; later ones are not done
+    bool m_stop = false;
+    std::thread m_flusher; // started by the first flush
 };
 
 } // namespace Db

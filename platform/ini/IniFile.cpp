@@ -114,7 +114,12 @@ std::optional<QString> IniFile::valueIn(const QStringList &lines, const QString 
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    return valueIn(readLines(), section, key).value_or(defaultValue);
+    return value(section, key).value_or(defaultValue);
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    return valueIn(readLines(), section, key);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const

@@ -34,6 +34,8 @@ public:
     QString fileName() const { return m_fileName; }
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+    // Nothing when the file, section or key is missing.
+    std::optional<QString> value(const QString &section, const QString &key) const;
     // A missing file, section or key, or a value that is not a number, gives defaultValue.
     int readInteger(const QString &section, const QString &key, int defaultValue = 0) const;
     QStringList keys(const QString &section) const;

@@ -18,9 +18,16 @@ public:
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first instance (and now listens for later ones).
-    // False when another instance runs; that instance has been asked to activate.
-    bool claim();
+    enum class Claim {
+        First,   // this process is the first instance and now listens for later ones
+        Running, // another instance runs and has been asked to come to the front
+        Failed   // neither: the lock cannot be taken nor the running instance reached
+    };
+    Claim tryClaim();
+    // tryClaim() == Claim::First.
+    bool claim() { return tryClaim() == Claim::First; }
+    // Why the last tryClaim failed, in Spanish.
+    QString errorString() const { return m_error; }
 
     QString socketPath() const;
 
@@ -28,11 +35,12 @@ signals:
     void activationRequested();
 
 private:
-    void listen();
+    bool listen();
     bool notifyRunning() const;
 
     QString m_name;
     QString m_folder;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    QString m_error;
 };

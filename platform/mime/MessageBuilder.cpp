@@ -73,6 +73,48 @@ void requireHeaderText(const QString &value, const QString &header)
     }
 }
 
+bool isAtomText(QChar c)
+{
+    static constexpr QLatin1StringView specials("!#$%&'*+-/=?^_`{|}~");
+    return c.unicode() >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+        || specials.contains(c);
+}
+
+bool isLabelText(QChar c)
+{
+    return c.unicode() >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+        || c == u'-';
+}
+
+// Parts separated by dots, none empty, each made of `allowed` characters.
+template <typename Allowed>
+bool dotSeparated(QStringView text, Allowed allowed, bool noEdgeHyphen)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QStringView part : text.tokenize(u'.')) {
+        if (part.isEmpty() || !std::all_of(part.begin(), part.end(), allowed))
+            return false;
+        if (noEdgeHyphen && (part.front() == u'-' || part.back() == u'-'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isMailbox(QStringView address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || address.indexOf(u'@', at + 1) >= 0)
+        return false;
+    const QStringView local = address.left(at);
+    const QStringView domain = address.mid(at + 1);
+    return dotSeparated(local, isAtomText, false) && dotSeparated(domain, isLabelText, true);
+}
+
+namespace {
+
 void requireMailbox(const Mailbox &mailbox, const QString &header)
 {
     requireHeaderText(mailbox.name, header);
@@ -86,7 +128,7 @@ void requireMailbox(const Mailbox &mailbox, const QString &header)
     // Blanks and angle brackets would end the address inside its "<...>".
     const bool endsAngleAddr = std::any_of(mailbox.address.cbegin(), mailbox.address.cend(),
                                            [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; });
-    if (!asciiLocal || endsAngleAddr)
+    if (!asciiLocal || endsAngleAddr || !isMailbox(mailbox.address))
         throw Error(Error::Kind::InvalidHeader,
                     QStringLiteral("La dirección de correo \"%1\" del encabezado %2 no puede escribirse en el mensaje.")
                         .arg(mailbox.address, header));
@@ -168,7 +210,8 @@ QString reasonFor(int error)
 // device would block or never end.
 GObjectPtr<GMimeStream> openFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO for reading would wait for a writer for good.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw unreadable(path, reasonFor(errno));
     GObjectPtr<GMimeStream> stream(g_mime_stream_fs_new(fd)); // owns fd from here on

@@ -12,8 +12,14 @@
 
 namespace Mime {
 
-// One address with its optional display name. The address is used as given: checking
-// that it is a valid address is the caller's job.
+// Whether `address` is one RFC 5321 mailbox: a dot-atom local part, "@", and a domain of
+// letter-digit-hyphen labels (letters beyond ASCII allowed, as RFC 6531 and IDNA do). No
+// list separators, comments, quotes or blanks: the text could otherwise carry other
+// recipients into the envelope.
+bool isMailbox(QStringView address);
+
+// One address with its optional display name. The builder refuses an address that is not
+// one mailbox (isMailbox).
 struct Mailbox
 {
     QString name;

@@ -43,6 +43,7 @@ bool Channel::open(const QString &host, quint16 port, const QSslConfiguration &t
 {
     abort();
     m_error = Error();
+    m_lastWords.reset();
     m_verificationErrors.clear();
     m_host = host;
     m_port = port;
@@ -138,6 +139,23 @@ std::optional<Reply> Channel::readReply(std::chrono::milliseconds timeout)
     }
     protocolFailure();
     return std::nullopt;
+}
+
+bool Channel::isIdle(std::chrono::milliseconds timeout)
+{
+    if (!isOpen())
+        return false;
+    // Takes in whatever arrived meanwhile and notices a connection the server closed.
+    m_socket->waitForReadyRead(0);
+    if (m_socket->bytesAvailable() == 0)
+        return isOpen() || socketFailure(Phase::Reading);
+    // Anything the server says between commands ends the session (RFC 5321 4.5.3.2.7: a
+    // server closing an idle session says 421 first).
+    const std::optional<Reply> said = readReply(timeout);
+    if (said)
+        m_lastWords = said;
+    abort();
+    return false;
 }
 
 bool Channel::readLine(QByteArray &line, const QDeadlineTimer &deadline)
@@ -275,6 +293,12 @@ bool Channel::protocolFailure()
 bool Channel::fail(Error error)
 {
     m_error = std::move(error);
+    // A server that hangs up often says why first.
+    if (m_socket && m_socket->canReadLine()) {
+        const QByteArray line = m_socket->readLine().trimmed();
+        if (isReplyLine(line))
+            m_lastWords = Reply{line.left(3).toInt(), {QString::fromUtf8(line.mid(4))}};
+    }
     abort();
     return false;
 }

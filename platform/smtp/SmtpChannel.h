@@ -49,6 +49,13 @@ public:
     // Sends bytes as they are; `idleTimeout` bounds each wait for progress.
     bool writeData(const QByteArray &bytes, std::chrono::milliseconds idleTimeout);
     std::optional<Reply> readReply(std::chrono::milliseconds timeout);
+    // Between two commands: true while the connection is open and the server has said
+    // nothing unasked. A server that closed an idle session, or spoke on its own (a 421
+    // before closing), leaves the channel closed; what it said is in lastWords().
+    bool isIdle(std::chrono::milliseconds timeout);
+    // The reply the server left behind when the connection failed or closed, if any
+    // (e.g. "421 4.4.2 ... timeout exceeded" before it hung up).
+    const std::optional<Reply> &lastWords() const { return m_lastWords; }
 
     // Graceful close (TLS close_notify, FIN); abort() just drops the connection.
     void close(std::chrono::milliseconds timeout);
@@ -74,6 +81,7 @@ private:
     quint16 m_port = 0;
     QList<QSslError> m_verificationErrors;
     Error m_error;
+    std::optional<Reply> m_lastWords;
 };
 
 } // namespace Smtp

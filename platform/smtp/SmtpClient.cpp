@@ -145,13 +145,9 @@ bool Client::openSession()
     if (!hasExtension(QStringLiteral("STARTTLS"))) {
         if (m_settings.security == Security::StartTlsWhenOffered)
             return true;
-        m_error = Error();
-        m_error.kind = Error::Kind::TlsError;
-        m_error.step = Step::StartTls;
-        m_error.message = QStringLiteral("El servidor %1 no ofrece STARTTLS, así que no se puede establecer "
-                                         "la conexión segura que se pidió.")
-                              .arg(m_settings.host);
-        return false;
+        return tlsFailure(Step::StartTls, QStringLiteral("El servidor %1 no ofrece STARTTLS, así que no se puede "
+                                                         "establecer la conexión segura que se pidió.")
+                                              .arg(m_settings.host));
     }
     if (!command("STARTTLS", Step::StartTls, {220}))
         return false;
@@ -193,10 +189,44 @@ bool Client::login(const QString &user, const QString &password)
         return false;
     if (user.isEmpty())
         return settingsFailure(QStringLiteral("Falta el nombre de usuario para la autenticación."));
+    if (const std::optional<Error> refusal = plainLoginRefusal()) {
+        m_error = *refusal;
+        disconnectFromServer();
+        return false;
+    }
     // The credentials only ever travel as command lines; no text built here contains them.
     return command("AUTH LOGIN", Step::Auth, {334})
         && command(user.toUtf8().toBase64(), Step::Auth, {334})
         && command(password.toUtf8().toBase64(), Step::Auth, {235});
+}
+
+std::optional<Error> Client::plainLoginRefusal() const
+{
+    if (m_settings.security != Security::StartTlsWhenOffered || isEncrypted())
+        return std::nullopt;
+    Error error;
+    error.kind = Error::Kind::TlsError;
+    error.step = Step::Auth;
+    error.message = QStringLiteral("El servidor %1 no ofreció STARTTLS: la contraseña no se envía por una conexión "
+                                   "sin cifrar. Revise la seguridad de la cuenta o su red.")
+                        .arg(m_settings.host);
+    return error;
+}
+
+bool Client::checkSession()
+{
+    if (!isConnected())
+        return false;
+    if (m_announced)
+        return true; // the replies to the announced envelope are due, not unasked
+    if (m_channel.isIdle(m_settings.replyTimeout))
+        return true;
+    m_ready = false;
+    if (const auto &said = m_channel.lastWords())
+        replyFailure(Step::None, *said);
+    else
+        channelFailure(Step::None);
+    return false;
 }
 
 bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message)
@@ -295,20 +325,28 @@ bool Client::envelopeReplies(const QList<QByteArray> &recipients)
             return false; // the connection is gone
         if (!refusal)
             refusal.emplace(m_error, m_lastReply);
-        return true;
+        return isConnected(); // a 421 ended the session
+    };
+    // A session that ended after a refusal reports the refusal, not the closed socket.
+    const auto ended = [&] {
+        if (refusal) {
+            m_error = refusal->first;
+            m_lastReply = refusal->second;
+        }
+        return false;
     };
     if (!readReply(Step::MailFrom, {250}, {}))
-        return false;
+        return ended();
     for (const QByteArray &recipient : recipients) {
         if (!readReply(Step::RcptTo, {250, 251}, recipient))
-            return false;
+            return ended();
     }
     if (!dataInGroup && !refusal && !command("DATA", Step::Data, {354}))
         return abandonTransaction();
     if (dataInGroup) {
         const std::optional<Reply> reply = m_channel.readReply(m_settings.replyTimeout);
         if (!reply)
-            return channelFailure(Step::Data);
+            return refusal ? ended() : channelFailure(Step::Data);
         m_lastReply = *reply;
         if (refusal && reply->code == 354) {
             // A server that takes DATA with no accepted recipient gets an empty message,
@@ -419,7 +457,7 @@ QByteArray Client::mailParameters(const QByteArray &data) const
 bool Client::abandonTransaction()
 {
     // After a refusal the session is fine; RSET makes it ready for the next message.
-    if (m_error.kind == Error::Kind::ReplyError)
+    if (m_error.kind == Error::Kind::ReplyError && isConnected())
         resetTransaction();
     return false;
 }
@@ -461,9 +499,12 @@ bool Client::settingsFailure(const QString &message)
 bool Client::channelFailure(Step step)
 {
     m_announced.reset();
+    m_ready = false;
+    // The server's last words say more than the closed socket.
+    if (const auto &said = m_channel.lastWords(); said && said->code >= 400)
+        return replyFailure(step, *said);
     m_error = m_channel.error();
     m_error.step = step;
-    m_ready = false;
     return false;
 }
 
@@ -476,6 +517,18 @@ bool Client::replyFailure(Step step, const Reply &reply, const QByteArray &recip
     m_error.replyText = reply.text();
     m_error.recipient = recipient;
     m_error.message = refusalMessage(step, reply, m_settings.host, recipient);
+    // 421: the server is closing the session (RFC 5321 3.8); whatever was announced is gone.
+    if (reply.code == 421)
+        abort();
+    return false;
+}
+
+bool Client::tlsFailure(Step step, const QString &message)
+{
+    m_error = Error();
+    m_error.kind = Error::Kind::TlsError;
+    m_error.step = step;
+    m_error.message = message;
     return false;
 }
 

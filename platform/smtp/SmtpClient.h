@@ -38,8 +38,16 @@ public:
     // connection as the settings ask. An unusable TLS version fails before connecting.
     // A session still open is closed with QUIT first.
     bool connectToServer(const Settings &settings);
-    // AUTH LOGIN. Also allowed over a plain connection, since some accounts need it.
+    // AUTH LOGIN. Also allowed over a plain connection, since some accounts need it, but not
+    // when STARTTLS was asked for "when offered" and the server did not offer it: a man in
+    // the middle may have struck it from the reply to read the password.
     bool login(const QString &user, const QString &password);
+    // Why login() would refuse to send the password on this connection; nothing when it would not.
+    std::optional<Error> plainLoginRefusal() const;
+    // Before a new transaction: whether the session still stands. A session the server
+    // closed (idle servers drop them) or ended with a reply of its own (a 421) is closed
+    // here, and that reply, when there was one, is in lastError().
+    bool checkSession();
     // MAIL FROM, RCPT TO for each recipient, DATA; pipelined when the server offers it.
     // Addresses are bare (a@b.mx) or in
     // angle brackets; the message is the complete RFC 5322 text. Line endings become
@@ -104,6 +112,7 @@ private:
     bool settingsFailure(const QString &message);
     bool channelFailure(Step step);
     bool replyFailure(Step step, const Reply &reply, const QByteArray &recipient = {});
+    bool tlsFailure(Step step, const QString &message);
 
     Channel m_channel;
     std::optional<Envelope> m_announced;

@@ -39,7 +39,12 @@ private slots:
         QTest::addColumn<QString>("correo");
         QTest::addColumn<bool>("valido");
         QTest::newRow("letter, at, letter") << "a@b" << true;
-        QTest::newRow("at sign alone") << "@" << true;
+        QTest::newRow("at sign alone") << "@" << false;
+        QTest::newRow("no domain") << "a@" << false;
+        QTest::newRow("list as one address") << "para1@velora.test,oculto@attacker.test" << false;
+        QTest::newRow("comment") << "a(x)@c" << false;
+        QTest::newRow("empty label") << "a@c..mx" << false;
+        QTest::newRow("dots in local part") << "ana.luz@c.mx" << true;
         QTest::newRow("capital N with tilde") << "ÑANDU@velora.test" << true;
         QTest::newRow("capital A with accent") << "Á@velora.test" << true;
         QTest::newRow("empty") << "" << false;

@@ -43,22 +43,45 @@ def parse_args(argv):
     p.add_argument("--refuse-text", default="5.7.1 Refused by the test peer",
                    help="reply text; a newline makes a multi-line reply")
     p.add_argument("--refuse-address", help="with --refuse rcpt: refuse only this recipient")
+    p.add_argument("--refuse-after", type=int, default=0,
+                   help="refuse only once this many messages were accepted (a rate limit)")
+    p.add_argument("--refuse-times", type=int, default=0,
+                   help="refuse only this many times, then accept (0: always)")
+    p.add_argument("--idle-timeout", type=float, default=300,
+                   help="seconds of silence after which the server closes the session")
+    p.add_argument("--idle-reply", action="store_true",
+                   help="say '421 4.4.2 ... timeout exceeded' before closing an idle session")
     p.add_argument("--no-pipelining", action="store_true", help="do not offer PIPELINING")
     p.add_argument("--verbose", action="store_true", help="log the SMTP dialogue to stderr")
     return p.parse_args(argv)
 
 
 class Refusal:
-    def __init__(self, args):
+    def __init__(self, args, spool=None):
         self.stage = args.refuse
         self.code = args.refuse_code
         self.lines = args.refuse_text.split("\n")
         self.address = args.refuse_address
+        self.after = args.refuse_after
+        self.times = args.refuse_times
+        self.spool = spool
+        self.given = 0
 
     def applies(self, stage, address=None):
         if self.stage != stage:
             return False
-        return stage != "rcpt" or self.address is None or self.address == address
+        if stage == "rcpt" and self.address is not None and self.address != address:
+            return False
+        if self.spool is not None and self.spool.count < self.after:
+            return False
+        if self.times and self.given >= self.times:
+            return False
+        self.given += 1
+        return True
+
+    def closes(self):
+        """A 421 ends the session (RFC 5321 3.8)."""
+        return self.code == 421
 
     def reply_lines(self):
         last = len(self.lines) - 1
@@ -117,6 +140,11 @@ class Spool:
         os.makedirs(folder, exist_ok=True)
         self.count = len([n for n in os.listdir(folder) if n.endswith(".json")])
 
+    def note_auth(self):
+        """Every AUTH command, one line each in auth.log: tests check none was sent."""
+        with open(os.path.join(self.folder, "auth.log"), "a") as f:
+            f.write("AUTH\n")
+
     def keep(self, raw, envelope):
         self.count += 1
         base = os.path.join(self.folder, f"{self.count:04d}")
@@ -132,6 +160,12 @@ class Handler:
         self.spool = spool
         self.refusal = refusal
         self.pipelining = pipelining
+
+    def refuse(self, server):
+        if self.refusal.closes() and server.transport is not None:
+            # Closed once the reply is on its way.
+            asyncio.get_running_loop().call_soon(server.transport.close)
+        return self.refusal.reply()
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         if self.refusal.applies("ehlo") or self.refusal.applies("helo"):
@@ -149,6 +183,7 @@ class Handler:
         return f"250 {server.hostname}"
 
     async def handle_AUTH(self, server, session, envelope, args):
+        self.spool.note_auth()
         if self.refusal.applies("auth"):
             return self.refusal.reply()
         # Lets aiosmtpd run its own LOGIN/PLAIN exchange and ask the authenticator.
@@ -156,21 +191,21 @@ class Handler:
 
     async def handle_MAIL(self, server, session, envelope, address, options):
         if self.refusal.applies("mail"):
-            return self.refusal.reply()
+            return self.refuse(server)
         envelope.mail_from = address
         envelope.mail_options.extend(options)
         return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, options):
         if self.refusal.applies("rcpt", address):
-            return self.refusal.reply()
+            return self.refuse(server)
         envelope.rcpt_tos.append(address)
         envelope.rcpt_options.extend(options)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.refusal.applies("data"):
-            return self.refusal.reply()
+            return self.refuse(server)
         self.spool.keep(envelope.original_content, {
             "mail_from": envelope.mail_from,
             "rcpt_tos": list(envelope.rcpt_tos),
@@ -186,9 +221,16 @@ class Handler:
 
 
 class PeerSMTP(SMTP):
-    def __init__(self, *args, refusal, **kwargs):
+    def __init__(self, *args, refusal, idle_reply, **kwargs):
         super().__init__(*args, **kwargs)
         self.refusal = refusal
+        self.idle_reply = idle_reply
+
+    def _timeout_cb(self):
+        # As Postfix does: say why before closing an idle session.
+        if self.idle_reply and self.transport is not None:
+            self.transport.write(b"421 4.4.2 localhost Error: timeout exceeded\r\n")
+        super()._timeout_cb()
 
     async def _handle_client(self):
         if not self.refusal.applies("greeting"):
@@ -240,13 +282,16 @@ async def serve(args, work):
         ca_path, cert, key = make_certificates(work, args.cert)
         tls_context = server_context(cert, key)
 
-    refusal = Refusal(args)
-    handler = Handler(Spool(args.spool), refusal, not args.no_pipelining)
+    spool = Spool(args.spool)
+    refusal = Refusal(args, spool)
+    handler = Handler(spool, refusal, not args.no_pipelining)
     smtp_kwargs = dict(
         hostname="localhost",
         ident="Velora test peer",
         auth_require_tls=False,
         refusal=refusal,
+        idle_reply=args.idle_reply,
+        timeout=args.idle_timeout,
         loop=loop,
     )
     if args.auth_user is not None:

@@ -356,6 +356,8 @@ void tst_Mime::refusesBadHeaderInput_data()
     QTest::newRow("empty address") << Change([](MessageBuilder &b) { b.addTo({QStringLiteral("Ana"), {}}); }) << bad;
     QTest::newRow("address beyond ASCII before @")
         << Change([](MessageBuilder &b) { b.addTo({{}, QStringLiteral("josé@ejemplo.mx")}); }) << bad;
+    QTest::newRow("list as one address")
+        << Change([](MessageBuilder &b) { b.addTo({{}, QStringLiteral("ana@ejemplo.mx,victima@ejemplo.mx")}); }) << bad;
     QTest::newRow("Message-ID") << Change([](MessageBuilder &b) { b.setMessageId(QStringLiteral("a b@c")); }) << bad;
     QTest::newRow("attachment name")
         << Change([](MessageBuilder &b) { b.addAttachment(QStringLiteral("/tmp/a\nX: y.pdf")); }) << bad;

@@ -77,6 +77,7 @@ public:
         idCuentaDevuelta = idCuenta;
         enviadosCuenta = enviados;
     }
+    void EnvioDetenido(const QString &motivo) override { detenciones << motivo; }
     void EnvioFinalizado() override { ++finalizados; }
     void IniciarTimer() override { ++timers; }
 
@@ -100,6 +101,7 @@ public:
     int errores = 0;
     int finalizados = 0;
     int timers = 0;
+    QStringList detenciones;
     std::function<void(const QString &)> alLog; // runs on the main thread, as every call here
 
 private:

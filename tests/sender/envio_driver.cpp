@@ -1,6 +1,8 @@
-// One run of the sending thread in a process of its own, for the test that kills it midway.
+// One run of the sending thread in a process of its own, for the tests that kill it midway,
+// run two at once or trace its system calls.
 // Usage: velora-envio-prueba <campaign> <main database file name>
-// Works on the data folder of the HOME it inherits; every report line goes to standard output.
+// Works on the data folder of the HOME it inherits; every report line goes to standard output,
+// and a stop of the campaign as "Detenido: <reason>".
 #include "MessageCapture.h"
 #include "VentanaPrueba.h"
 
@@ -27,5 +29,8 @@ int main(int argc, char *argv[])
         std::fputs((linea + u'\n').toUtf8().constData(), stdout);
         std::fflush(stdout);
     };
-    return correrEnvio(dm, ventana, campaign, dm.Cuentas()->ID()) ? 0 : 1;
+    const bool termino = correrEnvio(dm, ventana, campaign, dm.Cuentas()->ID());
+    for (const QString &motivo : ventana.detenciones)
+        std::fputs((QStringLiteral("Detenido: ") + motivo + u'\n').toUtf8().constData(), stdout);
+    return termino ? 0 : 1;
 }

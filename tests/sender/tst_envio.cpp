@@ -15,6 +15,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "db/Connection.h"
+
+#include <sys/stat.h>
+
 #include <memory>
 
 using Fixture::filas;
@@ -81,9 +85,9 @@ struct Envio
         ventana = std::make_unique<VentanaPrueba>(e.dm, campaign_.get());
     }
 
-    bool correr(const std::function<void(TPelkEnvioThread &)> &preparar = {})
+    bool correr(const std::function<void(TPelkEnvioThread &)> &preparar = {}, int limite = 240000)
     {
-        return correrEnvio(e.dm, *ventana, *campaign_, primeraCuenta, preparar);
+        return correrEnvio(e.dm, *ventana, *campaign_, primeraCuenta, preparar, limite);
     }
 
     // Status of the To rows, in address order.
@@ -103,6 +107,8 @@ struct Envio
 using namespace ResumenCorreo;
 
 } // namespace
+
+Q_DECLARE_METATYPE(SmtpPeer::Options)
 
 class tst_Envio : public QObject
 {
@@ -233,25 +239,285 @@ private slots:
         QCOMPARE(campo(nodo(resumen, {0}), "text").trimmed(), QStringLiteral("<p>Canci&oacute;n para \n Ana </p>"));
     }
 
-    // A failure outside one mail (here the day's counter file cannot be written) ends the run:
-    // the row already written stays, the end steps and the hand-back still run.
+    // A failure outside one mail (here a body file that is a FIFO: it must not hang the run)
+    // ends the run: the end steps and the hand-back still run, and the next block follows.
     void errorGeneral()
     {
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
-        QVERIFY(QDir().mkpath(envio.e.dm.ArchivoCorreos())); // a folder where the file should be
-        QVERIFY(envio.correr());
+        const QString cuerpo = envio.hecho.campaigns.first().cuerpo;
+        QVERIFY(QFile::remove(cuerpo));
+        QCOMPARE(::mkfifo(QFile::encodeName(cuerpo).constData(), 0600), 0);
+        QVERIFY(envio.correr(nullptr, 30000));
 
         VentanaPrueba &v = *envio.ventana;
-        QCOMPARE(peer.messages().size(), 1);
-        QCOMPARE(envio.statusPara(), QStringList({"1", "0", "0"}));
+        QCOMPARE(peer.messages().size(), 0);
+        QCOMPARE(envio.statusPara(), QStringList({"0", "0", "0"}));
         QVERIFY2(v.log.last().startsWith(QStringLiteral("Error general: ")), qPrintable(v.log.last()));
         QVERIFY(v.log.contains(QStringLiteral("Finalizado, esperando siguiente campaña.")));
         QCOMPARE(v.finalizados, 1);
         QCOMPARE(v.timers, 1);
+        QVERIFY(v.detenciones.isEmpty());
         QVERIFY(envio.e.dm.notificaciones.isEmpty());
-        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"1"}));
+    }
+
+    // Pictures and attachments are read only when they are plain files: a FIFO fails its mail.
+    void adjuntoQueNoEsArchivo()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
+        const QString adjunto = envio.hecho.adjunto;
+        QVERIFY(QFile::remove(adjunto));
+        QCOMPARE(::mkfifo(QFile::encodeName(adjunto).constData(), 0600), 0);
+        QVERIFY(envio.correr(nullptr, 30000));
+
+        QCOMPARE(peer.messages().size(), 0);
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select distinct Status, TipoError from Correos where Tipo_Mail = 0")),
+                 QStringList({"2|UnreadableFile"}));
+        QCOMPARE(envio.ventana->lineas(QStringLiteral("Error en el correo: ")).size(), 2);
+    }
+
+    // A day counter that cannot be read or written stops the campaign before any mail.
+    void contadorInservible_data()
+    {
+        QTest::addColumn<QByteArray>("contenido"); // empty: a folder where the file should be
+        QTest::newRow("no se puede escribir") << QByteArray();
+        QTest::newRow("no es un número") << QByteArray("abc");
+        QTest::newRow("negativo") << QByteArray("-1000");
+    }
+
+    void contadorInservible()
+    {
+        QFETCH(QByteArray, contenido);
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
+        const QString ini = envio.e.dm.ArchivoCorreos();
+        if (contenido.isEmpty()) {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            const QString hoy = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+            Fixtures::writeFile(ini, "[Correos por dia]\r\n" + hoy.toUtf8() + '=' + contenido + "\r\n");
+        }
+        QVERIFY(envio.correr());
+
+        VentanaPrueba &v = *envio.ventana;
+        QCOMPARE(peer.messages().size(), 0);
+        QCOMPARE(envio.statusPara(), QStringList({"0", "0", "0"}));
+        QCOMPARE(v.detenciones.size(), 1);
+        QVERIFY2(v.detenciones.first().startsWith(QStringLiteral("No se puede usar el contador de correos del día")),
+                 qPrintable(v.detenciones.first()));
+        QCOMPARE(v.timers, 0);
+        QCOMPARE(v.finalizados, 1);
+        QVERIFY(v.lineas(QStringLiteral("Error general")).isEmpty());
+    }
+
+    // An address is one mailbox: a list passed as one address fails its own mail, never
+    // reaching the envelope.
+    void direccionConLista()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
+        Fixture::ejecutar(envio.archivo, QStringLiteral("update Correos set Correo = 'para2@velora.test,oculto@attacker.test' "
+                                                        "where Correo = 'para2@velora.test'"));
+        envio.campaign_->Cargar();
+        QVERIFY(envio.correr());
+
+        QStringList recibidos;
+        for (const SmtpPeer::Message &m : peer.messages())
+            recibidos << m.recipients;
+        QCOMPARE(recibidos, QStringList({"para1@velora.test", "para3@velora.test"}));
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select Correo, Status, TipoError from Correos where Status = 2")),
+                 QStringList({"para2@velora.test,oculto@attacker.test|2|InvalidHeader"}));
+    }
+
+    // Refusals and closed sessions, as the peer answers them, against the rows.
+    void respuestasDelServidor_data()
+    {
+        QTest::addColumn<SmtpPeer::Options>("servidor");
+        QTest::addColumn<int>("espera");
+        QTest::addColumn<QStringList>("status");    // of the To rows, in address order
+        QTest::addColumn<QStringList>("recibidos"); // what the peer accepted, in order
+        QTest::addColumn<int>("timers");            // next blocks asked for
+        QTest::addColumn<QString>("tipoError");     // of the rows left pending with a reply
+
+        const QString p1 = QStringLiteral("para1@velora.test"), p2 = QStringLiteral("para2@velora.test"),
+                      p3 = QStringLiteral("para3@velora.test");
+        SmtpPeer::Options inactivo;
+        inactivo.idleTimeout = 1;
+        QTest::newRow("sesión cerrada por inactividad") << inactivo << 2 << QStringList{"1", "1", "1"}
+                                                        << QStringList{p1, p2, p3} << 0 << QString();
+        inactivo.idleReply = true;
+        QTest::newRow("421 al cerrar por inactividad") << inactivo << 2 << QStringList{"1", "1", "1"}
+                                                       << QStringList{p1, p2, p3} << 0 << QString();
+        SmtpPeer::Options fin;
+        fin.refuseAt = SmtpPeer::Stage::Data;
+        fin.refuseCode = 421;
+        fin.refuseText = QStringLiteral("4.3.0 Closing connection");
+        fin.refuseTimes = 1;
+        QTest::newRow("421 al final de los datos") << fin << 0 << QStringList{"0", "0", "0"} << QStringList{} << 1
+                                                   << QStringLiteral("421");
+        SmtpPeer::Options limite;
+        limite.refuseAt = SmtpPeer::Stage::Mail;
+        limite.refuseCode = 450;
+        limite.refuseText = QStringLiteral("4.7.1 Error: too much mail");
+        limite.refuseAfter = 1;
+        QTest::newRow("450 por límite de envío") << limite << 0 << QStringList{"1", "0", "0"} << QStringList{p1} << 1
+                                                 << QStringLiteral("450");
+        SmtpPeer::Options gris;
+        gris.refuseAt = SmtpPeer::Stage::Rcpt;
+        gris.refuseCode = 450;
+        gris.refuseText = QStringLiteral("4.2.0 Greylisted, try again later");
+        gris.refuseAddress = p2;
+        QTest::newRow("450 a un destinatario") << gris << 0 << QStringList{"1", "0", "1"} << QStringList{p1, p3} << 1
+                                               << QStringLiteral("450");
+    }
+
+    void respuestasDelServidor()
+    {
+        QFETCH(SmtpPeer::Options, servidor);
+        QFETCH(int, espera);
+        QFETCH(QStringList, status);
+        QFETCH(QStringList, recibidos);
+        QFETCH(int, timers);
+        QFETCH(QString, tipoError);
+        SmtpPeer peer(servidor);
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, espera, 100));
+        QVERIFY(envio.correr());
+
+        QStringList aceptados;
+        for (const SmtpPeer::Message &m : peer.messages())
+            aceptados << m.recipients;
+        QCOMPARE(aceptados, recibidos);
+        QCOMPARE(envio.statusPara(), status);
+        QCOMPARE(envio.ventana->timers, timers);
+        QCOMPARE(envio.e.dm.CorreosDeHoy(), recibidos.size());
+        // Closed sessions are opened again quietly: no failure, no account moved.
+        QCOMPARE(conexiones(*envio.ventana).size(), 1);
+        if (tipoError.isEmpty()) {
+            QCOMPARE(envio.ventana->errores, 0);
+        } else {
+            const QStringList pendientes = filas(envio.archivo, QStringLiteral(
+                "select TipoError, Mensaje from Correos where Status = 0 and TipoError is not null"));
+            QCOMPARE(pendientes.size(), 1);
+            QCOMPARE(pendientes.first().section(u'|', 0, 0), tipoError);
+            QVERIFY2(pendientes.first().contains(servidor.refuseText), qPrintable(pendientes.first()));
+        }
+    }
+
+    // A mailbox refused for now three times while the program runs becomes a failure.
+    void tresRechazosTemporales()
+    {
+        SmtpPeer::Options gris;
+        gris.refuseAt = SmtpPeer::Stage::Rcpt;
+        gris.refuseCode = 450;
+        gris.refuseAddress = QStringLiteral("para1@velora.test");
+        SmtpPeer peer(gris);
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
+        QVERIFY(envio.correr());
+        QCOMPARE(envio.statusPara(), QStringList({"0", "1"}));
+        QVERIFY(envio.correr());
+        QCOMPARE(envio.statusPara(), QStringList({"0", "1"}));
+        QVERIFY(envio.correr());
+        QCOMPARE(envio.statusPara(), QStringList({"2", "1"}));
+        QCOMPARE(peer.messages().size(), 1);
+    }
+
+    // "STARTTLS when offered" with a password: a server that offers no STARTTLS (a man in the
+    // middle may have struck it) gets no AUTH. An account without TLS logs in as chosen.
+    void starttlsQuitado_data()
+    {
+        QTest::addColumn<int>("useTls");
+        QTest::addColumn<int>("recibidos");
+        QTest::addColumn<int>("autenticaciones");
+        QTest::newRow("STARTTLS cuando se ofrezca") << 3 << 0 << 0;
+        QTest::newRow("sin TLS") << 0 << 1 << 1;
+    }
+
+    void starttlsQuitado()
+    {
+        QFETCH(int, useTls);
+        QFETCH(int, recibidos);
+        QFETCH(int, autenticaciones);
+        SmtpPeer::Options plano;
+        plano.authUser = QStringLiteral("usuario");
+        plano.authPassword = QStringLiteral("secreto");
+        SmtpPeer peer(plano);
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port(), useTls, plano.authUser, plano.authPassword)}, {Nombre, 1, 0, 0},
+                    opciones(10, 0, 100));
+        QVERIFY(envio.correr());
+
+        QCOMPARE(peer.messages().size(), recibidos);
+        QCOMPARE(peer.authAttempts(), autenticaciones);
+        if (recibidos == 0) {
+            const QStringList fila = filas(envio.archivo, QStringLiteral("select Status, TipoError, Mensaje from Correos"));
+            QCOMPARE(fila.first().section(u'|', 0, 1), QStringLiteral("2|TlsError"));
+            QVERIFY2(fila.first().contains(QStringLiteral("no ofreció STARTTLS")), qPrintable(fila.first()));
+        }
+    }
+
+    // Another program holds the campaign file locked before the run: nothing goes out.
+    void archivoBloqueado()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
+        Db::Connection otro;
+        otro.open(envio.archivo);
+        otro.exec(QStringLiteral("begin immediate"));
+        QVERIFY(envio.correr());
+        otro.exec(QStringLiteral("rollback"));
+
+        QCOMPARE(peer.messages().size(), 0);
+        QCOMPARE(envio.statusPara(), QStringList({"0", "0"}));
+        QCOMPARE(envio.ventana->detenciones.size(), 1);
+        QVERIFY2(envio.ventana->detenciones.first().startsWith(QStringLiteral("No se puede escribir en el archivo")),
+                 qPrintable(envio.ventana->detenciones.first()));
+        QCOMPARE(envio.ventana->timers, 0);
+    }
+
+    // The file locked while a mail goes out: its outcome cannot be written. The campaign
+    // stops, the mail counts for the day, and a later run writes the outcome instead of
+    // sending that mail again.
+    void resultadoSinGuardar()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
+        Db::Connection otro;
+        otro.open(envio.archivo);
+        bool bloqueado = false;
+        QVERIFY(envio.correr([&](TPelkEnvioThread &) {
+            envio.ventana->alLog = [&](const QString &linea) {
+                if (!bloqueado && linea.startsWith(QLatin1String("Enviando ("))) {
+                    otro.exec(QStringLiteral("begin immediate"));
+                    bloqueado = true;
+                }
+            };
+        }));
+        QCOMPARE(peer.messages().size(), 1);
+        QCOMPARE(envio.statusPara(), QStringList({"0", "0", "0"}));
+        QCOMPARE(envio.e.dm.CorreosDeHoy(), 1);
+        QCOMPARE(envio.ventana->timers, 0);
+        QCOMPARE(envio.ventana->detenciones.size(), 1);
+        QVERIFY2(envio.ventana->detenciones.first().startsWith(
+                     QStringLiteral("El correo a para1@velora.test se envió, pero su resultado no se pudo guardar")),
+                 qPrintable(envio.ventana->detenciones.first()));
+
+        otro.exec(QStringLiteral("rollback"));
+        QVERIFY(envio.correr());
+        QStringList recibidos;
+        for (const SmtpPeer::Message &m : peer.messages())
+            recibidos << m.recipients;
+        QCOMPARE(recibidos, QStringList({"para1@velora.test", "para2@velora.test", "para3@velora.test"}));
+        QCOMPARE(envio.statusPara(), QStringList({"1", "1", "1"}));
+        QCOMPARE(envio.e.dm.CorreosDeHoy(), 3);
     }
 
     void limitesDeBloqueYDia_data()

@@ -1,12 +1,18 @@
-// A sending process killed while it waits between two mails: the next run sends every
-// remaining recipient once, and no mail the server accepted goes out again.
+// Sending runs in processes of their own: one killed while it waits between two mails, two
+// on one campaign at once, and one whose system calls are traced to see each outcome reach
+// the disk in time.
 #include "SmtpPeer.h"
 #include "VeloraFixture.h"
 #include "VentanaPrueba.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <algorithm>
 
 using Fixture::filas;
 
@@ -14,6 +20,69 @@ namespace {
 
 constexpr int Destinatarios = 6;
 const QString Pausa = QStringLiteral("Esperando 30 para el siguiente correo.");
+
+// A data folder with one account on `peer` and the campaign "Promo" of `destinatarios` To rows.
+Fixture::Resultado crearDatos(TdmWexo &dm, const SmtpPeer &peer, int destinatarios, int espera)
+{
+    Fixture::Datos datos;
+    Fixture::Cuenta cuenta;
+    cuenta.nombre = QStringLiteral("Cuenta A");
+    cuenta.correo = QStringLiteral("a@velora.test");
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = peer.port();
+    datos.cuentas << cuenta;
+    datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), destinatarios, 0, 0};
+    datos.opciones = {{QStringLiteral("Correos_Bloque"), 100}, {QStringLiteral("Espera_Correos"), espera},
+                      {QStringLiteral("Correos_Cambiar"), 100}};
+    return Fixture::crear(dm, datos);
+}
+
+// Reads the driver's output until `linea` shows; false when it ended first.
+bool esperarLinea(QProcess &proceso, const QByteArray &linea, QByteArray &salida)
+{
+    if (!proceso.waitForStarted())
+        return false;
+    while (!salida.contains(linea)) {
+        if (proceso.state() != QProcess::Running && proceso.bytesAvailable() == 0)
+            return false;
+        proceso.waitForReadyRead(1000);
+        salida += proceso.readAllStandardOutput();
+    }
+    return true;
+}
+
+// One line of `strace -f -yy`: which thread, what call on which file, and whether it started,
+// ended, or both.
+struct Llamada
+{
+    QString funcion;
+    QString archivo;   // the descriptor's path or socket as -yy shows it
+    QByteArray texto;  // what the line shows of the data written
+    bool inicio = true;
+    bool fin = true;
+    QString hilo;
+};
+
+QList<Llamada> leerTraza(const QString &archivo)
+{
+    static const QRegularExpression llamada(QStringLiteral("^(\\d+)\\s+(\\w+)\\(\\d+<(.*?)>(?:, | <unfinished|\\))(.*)$"));
+    static const QRegularExpression reanudada(QStringLiteral("^(\\d+)\\s+<\\.\\.\\. (\\w+) resumed>"));
+    QList<Llamada> llamadas;
+    QFile traza(archivo);
+    if (!traza.open(QIODevice::ReadOnly))
+        return llamadas;
+    while (!traza.atEnd()) {
+        const QString linea = QString::fromUtf8(traza.readLine());
+        if (const auto m = llamada.match(linea); m.hasMatch()) {
+            Llamada l{m.captured(2), m.captured(3), m.captured(4).toUtf8(), true, true, m.captured(1)};
+            l.fin = !linea.contains(QLatin1String("<unfinished ...>"));
+            llamadas << l;
+        } else if (const auto r = reanudada.match(linea); r.hasMatch()) {
+            llamadas << Llamada{r.captured(2), QString(), QByteArray(), false, true, r.captured(1)};
+        }
+    }
+    return llamadas;
+}
 
 } // namespace
 
@@ -71,6 +140,98 @@ private slots:
         QCOMPARE(para.size(), Destinatarios);
         QCOMPARE(filas(archivo, QStringLiteral("select Tipo_Mail, Status, count(*) from Correos group by 1, 2")),
                  QStringList({"0|1|6", "1|0|1"}));
+    }
+
+    // A second process on the same campaign while the first one sends it: it refuses and
+    // sends nothing, whatever it loaded.
+    void dosProcesosUnaCampaign()
+    {
+        EntornoEnvio e;
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        const Fixture::Resultado hecho = crearDatos(e.dm, peer, 3, 30);
+        const QStringList argumentos = {QStringLiteral("Promo"), QFileInfo(hecho.base).fileName()};
+
+        QProcess primero;
+        primero.start(QStringLiteral(ENVIO_DRIVER), argumentos);
+        QByteArray salida;
+        QVERIFY2(esperarLinea(primero, Pausa.toUtf8(), salida), (salida + primero.readAllStandardError()).constData());
+        QProcess segundo;
+        segundo.start(QStringLiteral(ENVIO_DRIVER), argumentos);
+        QVERIFY(segundo.waitForFinished(60000));
+        const QByteArray otra = segundo.readAllStandardOutput();
+        primero.kill();
+        QVERIFY(primero.waitForFinished());
+
+        QVERIFY2(otra.contains("Detenido: La campaña \"Promo\" ya se está enviando desde otro programa o equipo."),
+                 otra.constData());
+        QCOMPARE(peer.messages().size(), 1);
+        QCOMPARE(filas(hecho.campaigns.first().archivo, QStringLiteral("select Status, count(*) from Correos group by 1")),
+                 QStringList({"0|2", "1|1"}));
+    }
+
+    // No test can cut the power: the system calls show that every outcome is flushed to the
+    // disk (an fdatasync of the log that starts after its commit) before the data of the mail
+    // after the next one goes out.
+    void resultadosEnElDisco()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("strace is not installed (scripts/install-deps.sh installs it)");
+        EntornoEnvio e;
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        constexpr int Correos = 8;
+        const Fixture::Resultado hecho = crearDatos(e.dm, peer, Correos, 0);
+        const QString traza = QDir(e.dm.RutaDocumentos()).filePath(QStringLiteral("traza.txt"));
+        QProcess proceso;
+        proceso.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-yy"),
+                               QStringLiteral("-s"), QStringLiteral("24"), QStringLiteral("-o"), traza,
+                               QStringLiteral("-e"), QStringLiteral("trace=fdatasync,fsync,pwrite64,write,sendto,sendmsg"),
+                               QStringLiteral(ENVIO_DRIVER), QStringLiteral("Promo"), QFileInfo(hecho.base).fileName()});
+        QVERIFY(proceso.waitForFinished(120000));
+        QCOMPARE(proceso.exitCode(), 0);
+        QCOMPARE(peer.messages().size(), Correos);
+
+        // In order: the writes of each mail's data to the server, the log's commits, its flushes.
+        const QString puerto = QStringLiteral("->127.0.0.1:%1]").arg(peer.port());
+        static const QRegularExpression comando(QStringLiteral("^\"(EHLO|HELO|MAIL|RCPT|DATA|QUIT|RSET|AUTH)"));
+        const QList<Llamada> llamadas = leerTraza(traza);
+        QList<qsizetype> datos;          // index of each mail's data
+        QList<qsizetype> commits;        // index of each write to the log
+        QHash<QString, qsizetype> abiertas; // flush started, by thread
+        QList<QPair<qsizetype, qsizetype>> flushes; // start and end
+        for (qsizetype k = 0; k < llamadas.size(); ++k) {
+            const Llamada &l = llamadas.at(k);
+            const bool escritura = l.funcion == u"write" || l.funcion == u"sendto" || l.funcion == u"sendmsg";
+            if (escritura && l.inicio && l.archivo.endsWith(puerto) && !comando.match(QString::fromUtf8(l.texto)).hasMatch())
+                datos << k;
+            else if (l.funcion == u"pwrite64" && l.archivo.endsWith(QLatin1String(".cam-wal")))
+                commits << k;
+            else if ((l.funcion == u"fdatasync" || l.funcion == u"fsync")
+                     && (l.archivo.endsWith(QLatin1String(".cam-wal")) || !l.inicio)) {
+                if (l.inicio && !l.fin)
+                    abiertas.insert(l.hilo, k);
+                else if (!l.inicio && abiertas.contains(l.hilo))
+                    flushes << qMakePair(abiertas.take(l.hilo), k);
+                else if (l.inicio)
+                    flushes << qMakePair(k, k);
+            }
+        }
+        QVERIFY2(datos.size() == Correos, qPrintable(QString::number(datos.size())));
+        for (int j = 0; j + 2 < Correos; ++j) {
+            // The outcome of mail j: the last log write before mail j + 1's data.
+            qsizetype commit = -1;
+            for (const qsizetype c : commits) {
+                if (c > datos.at(j) && c < datos.at(j + 1))
+                    commit = c;
+            }
+            QVERIFY2(commit >= 0, qPrintable(QStringLiteral("no outcome commit for mail %1").arg(j)));
+            const bool asegurado = std::any_of(flushes.cbegin(), flushes.cend(), [&](const auto &f) {
+                return f.first > commit && f.second < datos.at(j + 2);
+            });
+            QVERIFY2(asegurado, qPrintable(QStringLiteral("outcome of mail %1 not flushed in time").arg(j)));
+        }
     }
 };
 

@@ -6,6 +6,8 @@
 #include "uAvisos.h"
 
 #include <QAbstractItemView>
+#include <QDate>
+#include <QLocale>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTimer>
@@ -291,6 +293,31 @@ private slots:
         // The end-of-run notice shows, and holds nothing.
         QCOMPARE(e.avisos(), QStringList{QStringLiteral("A la campaña Primavera le quedan 3 correos pendientes.")});
         QVERIFY(e.ventanaAviso()->isVisible() && !QApplication::activeModalWidget());
+    }
+
+    // A run that stops the campaign for good (here a day counter that is no number): the
+    // window shows why and starts no next block, even with no wait between blocks.
+    void campaignDetenida()
+    {
+        const int antes = int(FPeer->messages().size());
+        EscenarioVentana e(datos(*FPeer, {3}, 1, 0, 0));
+        const QString hoy = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        Fixtures::writeFile(e.dm.ArchivoCorreos(), "[Correos por dia]\r\n" + hoy.toUtf8() + "=x\r\n");
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Log().Lineas().filter(QStringLiteral("Finalizado, esperando")).isEmpty() && terminado(w),
+                                 30000);
+        QTest::qWait(1500);
+
+        QVERIFY(terminado(w));
+        QCOMPARE(w.Log().Lineas().filter(QStringLiteral("Se inicio el envío ")).size(), 1);
+        const QStringList motivo = w.Log().Lineas().filter(QStringLiteral("No se puede usar el contador de correos del día"));
+        QCOMPARE(motivo.size(), 1);
+        QVERIFY(e.avisos().contains(motivo.first()));
+        QCOMPARE(FPeer->messages().size(), antes);
+        QCOMPARE(e.panel(3)->Texto(), QStringLiteral("Envío detenido"));
+        QVERIFY(e.activo("btnEnviar"));
     }
 
     // Quitting while the run waits after a mail: the window stops the run and waits for it,

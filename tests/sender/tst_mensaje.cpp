@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -108,6 +109,56 @@ struct CampaignDePrueba
 
 } // namespace
 
+// Merge tags replaced one at a time, each on a copy of the whole text: the way the result is defined.
+namespace ReferenciaPersonalizacion {
+
+inline QString recortar(const QString &texto, qsizetype &quitados)
+{
+    qsizetype inicio = 0, fin = texto.size();
+    while (inicio < fin && texto.at(inicio).unicode() <= u' ')
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1).unicode() <= u' ')
+        --fin;
+    quitados = inicio;
+    return texto.mid(inicio, fin - inicio);
+}
+
+inline bool reemplazar(QString &texto, QStringView etiqueta, const QString &valor, bool porLineas)
+{
+    bool cambiado = false;
+    qsizetype p = texto.indexOf(etiqueta);
+    while (p >= 0) {
+        const QString antes = porLineas ? ListaTexto::Texto(ListaTexto::Lineas(texto.left(p))) : texto.left(p);
+        qsizetype quitados = 0;
+        texto = recortar(antes + u' ' + valor + u' ' + texto.mid(p + etiqueta.size()) + u' ', quitados);
+        cambiado = true;
+        p = texto.indexOf(etiqueta, std::max<qsizetype>(0, antes.size() + 1 + valor.size() - quitados));
+    }
+    return cambiado;
+}
+
+inline bool todas(QString &texto, const TValoresPersonalizacion &v, bool porLineas)
+{
+    bool cambiado = false;
+    for (size_t k = 0; k < EtiquetasPersonalizacion.size(); ++k)
+        cambiado |= reemplazar(texto, EtiquetasPersonalizacion[k], v[k], porLineas);
+    return cambiado;
+}
+
+inline QString asunto(QString texto, const TValoresPersonalizacion &v)
+{
+    todas(texto, v, false);
+    return texto;
+}
+
+inline QStringList contenido(const QStringList &lineas, const TValoresPersonalizacion &v)
+{
+    QString texto = ListaTexto::Texto(lineas);
+    return todas(texto, v, true) ? ListaTexto::Lineas(texto) : lineas;
+}
+
+} // namespace ReferenciaPersonalizacion
+
 class tst_Mensaje : public QObject
 {
     Q_OBJECT
@@ -162,6 +213,26 @@ private slots:
         QFETCH(QString, nombre);
         QFETCH(QStringList, esperado);
         QCOMPARE(PersonalizacionContenido(lineas, valores(nombre)), esperado);
+    }
+
+    // The merge tags go in one pass over the text; the result is what replacing them one by
+    // one on the whole text gave (kept below as the reference), also for values holding line
+    // breaks, blanks at the edges or their own tag.
+    void personalizacionComoAntes()
+    {
+        const QStringList piezas = {"[NOMBRE]", "[APELLIDO]", " ", "\r\n", "\n", "\r", "x", "  ", "<p>", "\t", "[NOMBRE"};
+        const QStringList nombres = {"Ana", "", " ", "A\r\nB", "[NOMBRE]", "\n", "Ana [APELLIDO]"};
+        QRandomGenerator azar(20261218);
+        for (int caso = 0; caso < 3000; ++caso) {
+            QString texto;
+            const int largo = azar.bounded(12);
+            for (int k = 0; k < largo; ++k)
+                texto += piezas.at(azar.bounded(piezas.size()));
+            const TValoresPersonalizacion v = valores(nombres.at(azar.bounded(nombres.size())));
+            QCOMPARE(PersonalizacionAsunto(texto, v), ReferenciaPersonalizacion::asunto(texto, v));
+            const QStringList lineas = ListaTexto::Lineas(texto);
+            QCOMPARE(PersonalizacionContenido(lineas, v), ReferenciaPersonalizacion::contenido(lineas, v));
+        }
     }
 
     void acentos()

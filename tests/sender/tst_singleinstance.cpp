@@ -44,6 +44,28 @@ private slots:
         SingleInstance again(QStringLiteral("Velsend"));
         QVERIFY(again.claim());
     }
+
+    // A start that can neither take the lock nor reach a running instance says why and fails.
+    void unusableRuntimeFolderFails()
+    {
+        TempHome home;
+        QTemporaryDir runtime;
+        const QString notAFolder = runtime.filePath(QStringLiteral("archivo"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcess start;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), notAFolder);
+        environment.insert(QStringLiteral("TMPDIR"), notAFolder);
+        start.setProcessEnvironment(environment);
+        start.start(velsend(), {});
+        QVERIFY(start.waitForFinished(20000));
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("Velora Mailing Sender no puede iniciar: ")), qPrintable(said));
+    }
 };
 
 QTEST_MAIN(TestSingleInstance)

@@ -119,12 +119,18 @@ void SmtpPeer::start(const Options &options)
     }
     if (!options.pipelining)
         arguments << QStringLiteral("--no-pipelining");
+    if (options.idleTimeout > 0)
+        arguments << QStringLiteral("--idle-timeout") << QString::number(options.idleTimeout);
+    if (options.idleReply)
+        arguments << QStringLiteral("--idle-reply");
     if (options.refuseAt != Stage::None) {
         arguments << QStringLiteral("--refuse") << stageName(options.refuseAt)
                   << QStringLiteral("--refuse-code") << QString::number(options.refuseCode)
                   << QStringLiteral("--refuse-text") << options.refuseText;
         if (!options.refuseAddress.isEmpty())
             arguments << QStringLiteral("--refuse-address") << options.refuseAddress;
+        arguments << QStringLiteral("--refuse-after") << QString::number(options.refuseAfter)
+                  << QStringLiteral("--refuse-times") << QString::number(options.refuseTimes);
     }
 
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -244,4 +250,12 @@ QString SmtpPeer::python()
     if (QFileInfo(system).isExecutable())
         return system;
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+int SmtpPeer::authAttempts() const
+{
+    QFile log(m_spool.filePath(QStringLiteral("auth.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count('\n'));
 }

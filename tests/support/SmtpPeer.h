@@ -32,6 +32,10 @@ public:
         QString refuseText = QStringLiteral("5.7.1 Refused by the test peer"); // '\n': multi-line reply
         QString refuseAddress; // with Stage::Rcpt: refuse only this recipient
         bool pipelining = true; // offer PIPELINING, as most servers do
+        int refuseAfter = 0;    // refuse only once this many messages were accepted (a rate limit)
+        int refuseTimes = 0;    // refuse only this many times (0: always)
+        double idleTimeout = 0; // seconds before an idle session is closed (0: the peer's 300)
+        bool idleReply = false; // say 421 before closing it, as Postfix does
     };
 
     struct Message
@@ -64,6 +68,8 @@ public:
     // The same CA as a PEM file, for SSL_CERT_FILE (code that takes no certificates of its own).
     QString caFile() const { return m_caFile; }
 
+    // AUTH commands received, accepted or not.
+    int authAttempts() const;
     // Accepted messages in arrival order.
     QList<Message> messages() const;
     // parse_mail.py's summary of messages()[index]; empty on failure (with a warning).
