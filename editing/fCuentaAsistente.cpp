@@ -71,10 +71,7 @@ TfrmCuentaAsistente::TfrmCuentaAsistente(TdmBase *owner, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCuentaAsistente"));
     setWindowTitle(QStringLiteral("Asistente para cuenta nueva de correo electrónico"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
     FCuenta.setActiva(true);
     CrearControles();
     resize(634, 511);
@@ -106,6 +103,16 @@ void TfrmCuentaAsistente::CrearControles()
     lblTitulo->setPalette(azul);
     lblTitulo->setContentsMargins(24, 16, 24, 12);
     raiz->addWidget(lblTitulo);
+    const auto linea = [this] {
+        auto *linea = new QFrame(this);
+        linea->setFrameShape(QFrame::HLine);
+        linea->setFrameShadow(QFrame::Plain);
+        QPalette gris = linea->palette();
+        gris.setColor(QPalette::WindowText, QColor(0xDF, 0xDF, 0xDF));
+        linea->setPalette(gris);
+        return linea;
+    };
+    raiz->addWidget(linea());
 
     wizCuentas = new QStackedWidget(this);
     wizCuentas->setObjectName(QStringLiteral("wizCuentas"));
@@ -115,10 +122,10 @@ void TfrmCuentaAsistente::CrearControles()
     wizCuentas->addWidget(CrearProbar());
     wizCuentas->addWidget(CrearFinalizar());
     raiz->addWidget(wizCuentas, 1);
+    raiz->addWidget(linea());
 
     auto *pie = new QFrame(this);
     pie->setObjectName(QStringLiteral("pnlBotones"));
-    pie->setFrameShape(QFrame::StyledPanel);
     pie->setAutoFillBackground(true);
     QPalette gris = pie->palette();
     gris.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
@@ -220,6 +227,7 @@ QWidget *TfrmCuentaAsistente::CrearManual()
     forma->addRow(QStringLiteral("Servidor:"), txtServidor);
     forma->addRow(QStringLiteral("Puerto:"), sedPuerto);
     auto *cifrado = new QHBoxLayout;
+    cifrado->setSpacing(8);
     cifrado->addWidget(cmbUseTLS, 1);
     cifrado->addWidget(cmbSSLVersion, 1);
     forma->addRow(QStringLiteral("Conexión cifrada:"), cifrado);

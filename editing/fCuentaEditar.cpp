@@ -39,7 +39,7 @@ void TfrmCuentaEditar::CrearControles()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(16, 16, 16, 12);
     auto *forma = new QFormLayout;
-    forma->setVerticalSpacing(8);
+    forma->setVerticalSpacing(11);
     forma->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     const auto cuadro = [this](const char *nombre) {
         auto *cuadro = new QLineEdit(this);
@@ -87,8 +87,11 @@ void TfrmCuentaEditar::CrearControles()
     forma->addRow(QString(), chkAutenticacion);
     forma->addRow(QStringLiteral("Servidor:"), txtServidor);
     forma->addRow(QStringLiteral("Puerto:"), sedPuerto);
-    forma->addRow(QStringLiteral("Conexión cifrada:"), cmbUseTLS);
-    forma->addRow(QString(), cmbSSLVersion);
+    auto *cifrado = new QHBoxLayout;
+    cifrado->setSpacing(6);
+    cifrado->addWidget(cmbUseTLS, 3);
+    cifrado->addWidget(cmbSSLVersion, 2);
+    forma->addRow(QStringLiteral("Conexión cifrada:"), cifrado);
     raiz->addLayout(forma);
     raiz->addStretch(1);
 

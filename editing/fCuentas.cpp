@@ -64,10 +64,7 @@ TfrmCuentas::TfrmCuentas(TdmBase *owner, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCuentas"));
     setWindowTitle(QStringLiteral("Cuentas de correo"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
     CrearControles();
     resize(464, 581);
     connect(FPrueba, &TPruebaCuenta::Terminada, this,

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QTcpServer>
+#include <QAbstractButton>
 #include <QTimer>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -50,6 +52,21 @@ struct EscenaCuentas
     Fixture::Entorno e;
     const QString base = e.home.dataFolder() + QStringLiteral("Pruebas.sdb");
 };
+
+// A control of a dialog by its name; a missing one ends the test run.
+template <typename T = QWidget>
+T *hijo(QWidget *padre, const char *nombre)
+{
+    T *control = padre->findChild<T *>(QLatin1String(nombre));
+    if (!control)
+        qFatal("no control %s", nombre);
+    return control;
+}
+
+inline void pulsar(QWidget *padre, const char *nombre)
+{
+    QTest::mouseClick(hijo<QAbstractButton>(padre, nombre), Qt::LeftButton);
+}
 
 // Runs `accion` on the next modal dialog of class T as soon as it shows; the caller then
 // opens it (and blocks in its modal loop, as a user's program would).

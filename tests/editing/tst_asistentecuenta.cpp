@@ -20,20 +20,6 @@ const QString Correo = QStringLiteral("ventas@example.mx");
 const QString Clave = QStringLiteral("clave secreta");
 const QString Fallo = QStringLiteral("No se pudo verificar su cuenta, revise el Log para mas información");
 
-template <typename T = QWidget>
-T *hijo(QWidget *padre, const char *nombre)
-{
-    T *control = padre->findChild<T *>(QLatin1String(nombre));
-    if (!control)
-        qFatal("no control %s", nombre);
-    return control;
-}
-
-void pulsar(QWidget *padre, const char *nombre)
-{
-    QTest::mouseClick(hijo<QAbstractButton>(padre, nombre), Qt::LeftButton);
-}
-
 QStringList log(QWidget *asistente)
 {
     return hijo<QPlainTextEdit>(asistente, "memLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -29,20 +29,6 @@ void crearCuentas(EscenaCuentas &escena, quint16 puerto = 25)
     escena.cuentas()->Abrir();
 }
 
-template <typename T = QWidget>
-T *hijo(QWidget *padre, const char *nombre)
-{
-    T *control = padre->findChild<T *>(QLatin1String(nombre));
-    if (!control)
-        qFatal("no control %s", nombre);
-    return control;
-}
-
-void pulsar(QWidget *padre, const char *nombre)
-{
-    QTest::mouseClick(hijo<QAbstractButton>(padre, nombre), Qt::LeftButton);
-}
-
 // The list dialog on the store's query, shown without its modal loop.
 struct Lista
 {
