@@ -21,17 +21,15 @@ namespace Colocacion {
 
 namespace {
 
-// The frame of the last window seen framed: the guess for one not yet framed.
-QMargins ultimoMarco;
-
 std::optional<QMargins> marcoConocido(const QWidget *ventana)
 {
-    const QWindow *ventana_ = ventana->windowHandle();
-    if (!ventana_ || !ventana->isVisible())
+    const QWindow *nativa = ventana->windowHandle();
+    if (!nativa || !ventana->isVisible())
         return std::nullopt;
-    std::optional<QMargins> margenes = WindowFrame::extents(ventana_);
-    // Elsewhere than on X11, Qt's own frame, asked only once the window is mapped.
-    if (!margenes && ventana_->isExposed() && QGuiApplication::platformName() != QLatin1String("xcb")) {
+    std::optional<QMargins> margenes = WindowFrame::extents(nativa);
+    // Elsewhere than on X11, Qt's own frame, asked only once the window is mapped (asked
+    // earlier, the platform keeps "no frame").
+    if (!margenes && nativa->isExposed() && QGuiApplication::platformName() != QLatin1String("xcb")) {
         const QRect marco = ventana->frameGeometry();
         const QRect cliente = ventana->geometry();
         const QMargins qt(cliente.left() - marco.left(), cliente.top() - marco.top(), marco.right() - cliente.right(),
@@ -39,14 +37,13 @@ std::optional<QMargins> marcoConocido(const QWidget *ventana)
         if (!qt.isNull() && qt.left() >= 0 && qt.top() >= 0 && qt.right() >= 0 && qt.bottom() >= 0)
             margenes = qt;
     }
-    if (margenes)
-        ultimoMarco = *margenes;
     return margenes;
 }
 
+// Until the window is framed its frame is taken as nothing; TColocador places it again.
 QMargins marcoDe(const QWidget *ventana)
 {
-    return marcoConocido(ventana).value_or(ultimoMarco);
+    return marcoConocido(ventana).value_or(QMargins());
 }
 
 // Puts the frame's top left corner at `esquina`: the client area goes where the frame leaves it,

@@ -8,15 +8,15 @@ class QWidget;
 
 // Places top-level windows by their frame (title bar and borders included) inside the work area
 // of their screen, the screen less its panels, which need not start at 0,0. A window manager
-// frames a window only when it is first shown; until then the frame is taken to be as wide as the
-// last one seen, so a TColocador places the window again once its own frame is known.
+// frames a window only when it is shown; until then the frame counts as nothing, so a
+// TColocador places the window again once its frame is known.
 namespace Colocacion {
 
 // The work area of the screen that holds most of the window (the primary one when none does).
 QRect AreaDeTrabajo(const QWidget *ventana);
 // Whether the window manager has framed the shown window (never on a display without one).
 bool MarcoConocido(const QWidget *ventana);
-// The window's frame rectangle, with the frame guessed while the window is not yet framed.
+// The window's frame rectangle; the client area alone while the window is not yet framed.
 QRect Marco(const QWidget *ventana);
 // Moves the window so that its frame's bottom right corner is `margen` pixels inside the work
 // area's.

@@ -643,8 +643,8 @@ void TfrmMainWexo::EnfocarTarjeta()
 {
     // After a rebuild the loaded campaign keeps its card (and is read again), so a refresh never
     // swaps the campaign the user chose, the one counting down or the one being sent. The first
-    // card only when the loaded campaign is not listed; a campaign whose run has just finished
-    // it stays loaded, so the window shows how it ended.
+    // card only when the loaded campaign is not listed; the campaign of a run that has just
+    // finished stays loaded, so the window shows how it ended.
     const int fila = FCampaign ? FilaDe(FCampaign->NombreCampaign()) : -1;
     const bool conservar = FCampaign && (FConservarCampaign || !FDetenido || EnvioActivo());
     FEnfocando = true;
