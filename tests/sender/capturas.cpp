@@ -42,7 +42,7 @@ void primerBloque(const QString &archivo)
     Fixture::ejecutar(archivo, QStringLiteral(
         "update Correos set Status = 2, Error = 1, TipoError = '550', "
         "Mensaje = '550 5.1.1 El buzón no existe' where Tipo_Mail = 0 and rowid = 7"));
-    Fixture::ejecutar(archivo, QStringLiteral("update Campaigns set Status = 3"));
+    Fixture::ejecutar(archivo, QStringLiteral("update Campaigns set Status = 3, Fecha_Enviado = '2026-03-12 10:15:00.000'"));
 }
 
 bool guardar(QWidget &ventana, const QString &archivo)
@@ -81,13 +81,13 @@ int main(int argc, char *argv[])
     w.ErrorMas();
     w.ActualizarCuentasCorreo(6);
     const QStringList informe = {
-        QStringLiteral("Se inicio el envío 12-mar.-2026 10:14."),
+        QStringLiteral("Se inicio el envío 12-mar-2026 10:14."),
         QStringLiteral("Conectando a ventas@velora.test en smtp.velora.test"),
         QStringLiteral("Enviando (10:14:58) \"Novedades para [NOMBRE]\" para \"Ana López\""),
         QStringLiteral("Esperando 1 para el siguiente correo."),
         QStringLiteral("Error en el correo: 550 5.1.1 El buzón no existe"),
         QStringLiteral("Error al enviar: 550 5.1.1 El buzón no existe"),
-        QStringLiteral("Finalizó el envío 12-mar.-2026 10:15."),
+        QStringLiteral("Finalizó el envío 12-mar-2026 10:15."),
         QStringLiteral("***"),
         QString(),
         QStringLiteral("Finalizado, esperando siguiente campaña."),
