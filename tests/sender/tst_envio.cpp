@@ -409,23 +409,34 @@ private slots:
         }
     }
 
-    // A mailbox refused for now three times while the program runs becomes a failure.
+    // A mailbox refused for now three times while the program runs becomes a failure; a
+    // sender's limit never fails the recipient it happened to hit.
+    void tresRechazosTemporales_data()
+    {
+        QTest::addColumn<int>("etapa"); // SmtpPeer::Stage
+        QTest::addColumn<QStringList>("porRun");
+        QTest::addColumn<int>("recibidos");
+        QTest::newRow("buzón ocupado") << int(SmtpPeer::Stage::Rcpt) << QStringList{"0|1", "0|1", "2|1"} << 1;
+        QTest::newRow("límite del remitente") << int(SmtpPeer::Stage::Mail) << QStringList{"0|0", "0|0", "0|0"} << 0;
+    }
+
     void tresRechazosTemporales()
     {
-        SmtpPeer::Options gris;
-        gris.refuseAt = SmtpPeer::Stage::Rcpt;
-        gris.refuseCode = 450;
-        gris.refuseAddress = QStringLiteral("para1@velora.test");
-        SmtpPeer peer(gris);
+        QFETCH(int, etapa);
+        QFETCH(QStringList, porRun);
+        QFETCH(int, recibidos);
+        SmtpPeer::Options ocupado;
+        ocupado.refuseAt = SmtpPeer::Stage(etapa);
+        ocupado.refuseCode = 450;
+        ocupado.refuseAddress = QStringLiteral("para1@velora.test");
+        SmtpPeer peer(ocupado);
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
-        QVERIFY(envio.correr());
-        QCOMPARE(envio.statusPara(), QStringList({"0", "1"}));
-        QVERIFY(envio.correr());
-        QCOMPARE(envio.statusPara(), QStringList({"0", "1"}));
-        QVERIFY(envio.correr());
-        QCOMPARE(envio.statusPara(), QStringList({"2", "1"}));
-        QCOMPARE(peer.messages().size(), 1);
+        for (const QString &status : porRun) {
+            QVERIFY(envio.correr());
+            QCOMPARE(envio.statusPara().join(u'|'), status);
+        }
+        QCOMPARE(peer.messages().size(), recibidos);
     }
 
     // "STARTTLS when offered" with a password: a server that offers no STARTTLS (a man in the
