@@ -245,8 +245,6 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     case FileLock::Result::Failed:
         throw EDetenerEnvio(TextoSinEscritura(campaign, candado.errorString()));
     }
-    // The rows as the file holds them now: another run may have sent some since they were loaded.
-    campaign.CorreosActualizar();
     // One commit per recipient: through the log they cost an append each; a thread of the log
     // brings them to the disk while the next mail goes out.
     Db::WriteAheadLog diario(campaign.Conexion());
@@ -279,7 +277,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // two thread switches, and a mail has a dozen of them.
     for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
         const QString &correo = destinatario.key();
-        if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status"))))
+        // As the file holds it: another run may have sent it since the rows were loaded.
+        if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status")))
+            || !esPorEnviar(campaign.StatusEnArchivo()))
             continue;
         // Sent already; its outcome waits for the file.
         if (memoria.TieneResultado(archivo, correo))
