@@ -50,7 +50,7 @@ QJsonValue aJson(const Columna &c, const QVariant &valor)
 QVariant deJson(const QString &ruta, const Columna &c, const QJsonValue &valor)
 {
     const QString nombre = QLatin1String(c.nombre);
-    if (valor.isNull())
+    if (valor.isNull() || valor.isUndefined()) // undefined: a file without rows
         return QVariant();
     switch (c.tipo) {
     case Tipo::Texto:
