@@ -104,6 +104,11 @@ TfrmCorreoConfig::TfrmCorreoConfig(TDravikMailing &AOwner, QWidget *parent)
     aciMsg->setRange(0, 1);
     aciMsg->setTextVisible(false);
     aciMsg->setFixedSize(64, 12);
+    // Seen only while a test runs; its place stays so nothing moves.
+    QSizePolicy lugar = aciMsg->sizePolicy();
+    lugar.setRetainSizeWhenHidden(true);
+    aciMsg->setSizePolicy(lugar);
+    aciMsg->hide();
 
     btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
@@ -222,8 +227,10 @@ void TfrmCorreoConfig::btnProbarClick()
 
     PonerCursorAplicacion(Qt::WaitCursor);
     aciMsg->setRange(0, 0);
+    aciMsg->show();
     Habilitar(false);
     const bool ok = FMailing.ProbarConexion(cuenta);
+    aciMsg->hide();
     aciMsg->setRange(0, 1);
     Habilitar(true);
     QuitarCursorAplicacion();

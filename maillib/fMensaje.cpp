@@ -71,7 +71,7 @@ TfrmMensaje::TfrmMensaje(TDravikMailing &AOwner, QWidget *parent)
     QFont letra = font();
     letra.setPointSize(9);
     setFont(letra);
-    resize(760, 560);
+    resize(900, 600);
 
     // Addresses, "Enviar" and the subject.
     pclDirecciones = new QTabWidget(this);

@@ -17,3 +17,8 @@ foreach(src ${maillib_tests})
   target_compile_definitions(maillib_${name} PRIVATE
     DRAVIKKORR_PATH="$<TARGET_FILE:DravikKorr>" DRAVIK_HOST="$<TARGET_FILE:dravik-host>")
 endforeach()
+
+# Pictures of the windows for docs/ (scripts/screenshots.d/maillib.sh).
+add_executable(capturas_dravik maillib/capturas_dravik.cpp)
+target_link_libraries(capturas_dravik PRIVATE maillib)
+set_target_properties(capturas_dravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
