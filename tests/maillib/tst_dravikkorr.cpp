@@ -363,6 +363,23 @@ private slots:
         QCOMPARE(lib.Cuenta().Clave(), guardada);
     }
 
+    void ventanas_cerrarSinGuardarNiEnviar()
+    {
+        guardarCuenta(25, -1, QStringLiteral("ventas"), QStringLiteral("clave"));
+        BibliotecaDravik lib;
+        alAbrirDialogo({{QStringLiteral("txtServidor"), QStringLiteral("otro.dravik.mx")}}, "btnCancelar");
+        lib.ConfigurarCorreo();
+        QTimer::singleShot(0, [] {
+            QWidget *ventana = QApplication::activeModalWidget();
+            QVERIFY(ventana);
+            QCOMPARE(ventana->objectName(), QStringLiteral("frmMensaje"));
+            ventana->close();
+        });
+        QVERIFY(!lib.NuevoMensaje());
+        BibliotecaDravik otraVez;
+        QCOMPARE(otraVez.Cuenta().ServidorSMTP(), QStringLiteral("127.0.0.1"));
+    }
+
     void descargaYSalidaLimpias()
     {
         SmtpPeer peer;
