@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 // TLS protocol choice of an account.
 enum TDravikCifrado : quint8 {

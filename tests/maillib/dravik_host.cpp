@@ -114,7 +114,6 @@ int main(int argc, char *argv[])
         errores() << "No se pudo cargar " << ruta << ": " << dlerror() << '\n';
         return 1;
     }
-    const int codigo = ejecutar(biblioteca, args);
-    dlclose(biblioteca);
-    return codigo;
+    // Left loaded until the process ends, as many hosts do: the library cleans up at exit.
+    return ejecutar(biblioteca, args);
 }
