@@ -84,8 +84,11 @@ QByteArray keyForSealing(const QString &path)
     if (const auto key = readKey(path))
         return *key;
     const QString folder = QFileInfo(path).absolutePath();
+    const bool folderExisted = QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         keyFailure(path, QStringLiteral("no se pudo crear la carpeta"));
+    if (!folderExisted)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QByteArray key(kKeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeySize) != 1)
         keyFailure(path, QStringLiteral("no hay datos aleatorios"));

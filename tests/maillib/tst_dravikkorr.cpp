@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
@@ -327,6 +328,7 @@ private slots:
         const QByteArray bytes = store.readAll();
         QVERIFY(!bytes.contains(clave.toUtf8()));
         QCOMPARE(QFile::permissions(rutaLlave()) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(QFileInfo(rutaLlave()).path()) & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFile::permissions(rutaStore()) & 0x0077, QFileDevice::Permissions());
 
         BibliotecaDravik otraVez;
@@ -369,13 +371,17 @@ private slots:
         BibliotecaDravik lib;
         alAbrirDialogo({{QStringLiteral("txtServidor"), QStringLiteral("otro.dravik.mx")}}, "btnCancelar");
         lib.ConfigurarCorreo();
-        QTimer::singleShot(0, [] {
+        // The library's windows belong to the host's window they are given.
+        QWidget anfitrion;
+        anfitrion.show();
+        QTimer::singleShot(0, [&anfitrion] {
             QWidget *ventana = QApplication::activeModalWidget();
             QVERIFY(ventana);
             QCOMPARE(ventana->objectName(), QStringLiteral("frmMensaje"));
+            QCOMPARE(ventana->parentWidget(), &anfitrion);
             ventana->close();
         });
-        QVERIFY(!lib.NuevoMensaje());
+        QVERIFY(!lib.NuevoMensaje(anfitrion.winId()));
         BibliotecaDravik otraVez;
         QCOMPARE(otraVez.Cuenta().ServidorSMTP(), QStringLiteral("127.0.0.1"));
     }
