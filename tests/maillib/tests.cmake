@@ -22,3 +22,11 @@ endforeach()
 add_executable(capturas_dravik maillib/capturas_dravik.cpp)
 target_link_libraries(capturas_dravik PRIVATE maillib)
 set_target_properties(capturas_dravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+# The password in a real desktop keyring: gnome-keyring on a private session bus.
+add_executable(maillib_anillo_claves maillib/anillo_claves.cpp)
+target_link_libraries(maillib_anillo_claves PRIVATE testsupport maillib Qt6::Test)
+set_target_properties(maillib_anillo_claves PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME maillib_anillo_claves
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/maillib/con_anillo.sh $<TARGET_FILE:maillib_anillo_claves>)
+set_tests_properties(maillib_anillo_claves PROPERTIES TIMEOUT 120)
