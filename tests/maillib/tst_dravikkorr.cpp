@@ -44,7 +44,7 @@ class TstDravikKorr : public QObject
     }
 
     // Writes the account straight into the store, as an older program could have left it.
-    static void guardarCuenta(quint16 puerto, int cifrado, const QString &usuario = {}, const QString &clave = {})
+    static void guardarCuenta(int puerto, int cifrado, const QString &usuario = {}, const QString &clave = {})
     {
         {
             BibliotecaDravik lib; // creates the store and its table
@@ -137,7 +137,8 @@ private slots:
         opciones.authPassword = QStringLiteral("s3creta");
         SmtpPeer peer(opciones);
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        guardarCuenta(peer.port(), -1, QStringLiteral("ventas"), QStringLiteral("s3creta"));
+        // A port beyond 65535 is taken by its low 16 bits.
+        guardarCuenta(peer.port() + 65536, -1, QStringLiteral("ventas"), QStringLiteral("s3creta"));
         QTemporaryDir dir;
         const QString adjunto = dir.filePath(QStringLiteral("Cotización 2027.pdf"));
         QFile f(adjunto);
@@ -230,10 +231,24 @@ private slots:
         QVERIFY2(resultado.contains(parte), qPrintable(resultado));
     }
 
+    void enviar_tlsImplicitoVerificado_data()
+    {
+        QTest::addColumn<int>("certificado");
+        QTest::addColumn<QString>("resultado");
+        QTest::newRow("de confianza") << int(SmtpPeer::Certificate::Trusted) << QStringLiteral("ok");
+        QTest::newRow("otro nombre") << int(SmtpPeer::Certificate::WrongHost)
+                                     << QStringLiteral("No se pudo verificar el certificado");
+        QTest::newRow("autofirmado") << int(SmtpPeer::Certificate::SelfSigned)
+                                     << QStringLiteral("No se pudo verificar el certificado");
+    }
+
     void enviar_tlsImplicitoVerificado()
     {
+        QFETCH(int, certificado);
+        QFETCH(QString, resultado);
         SmtpPeer::Options opciones;
         opciones.tls = SmtpPeer::Tls::Implicit;
+        opciones.certificate = SmtpPeer::Certificate(certificado);
         SmtpPeer peer(opciones);
         QVERIFY(peer.isReady());
         qputenv("SSL_CERT_FILE", QFile::encodeName(peer.caFile()));
@@ -241,9 +256,10 @@ private slots:
         BibliotecaDravik lib;
         TDravikMensaje mensaje;
         prepararMensaje(mensaje);
-        QCOMPARE(lib.EnviarMensaje(mensaje), QStringLiteral("ok"));
+        const QString obtenido = lib.EnviarMensaje(mensaje);
         qunsetenv("SSL_CERT_FILE");
-        QVERIFY(peer.messages().value(0).tls);
+        QVERIFY2(obtenido.startsWith(resultado), qPrintable(obtenido));
+        QCOMPARE(peer.messages().size(), resultado == QLatin1String("ok") ? 1 : 0);
     }
 
     void enviar_servidorCallado()
