@@ -13,9 +13,9 @@ void AsignarDueno(QWidget &ventana, quintptr handle)
         return;
     }
     if (QWindow *ajena = QWindow::fromWinId(WId(handle))) {
-        ajena->setParent(nullptr);
+        // Another process's window: ours stays above it, and the stand-in goes with ours.
+        QObject::connect(&ventana, &QObject::destroyed, [ajena] { delete ajena; });
         ventana.winId(); // makes the window handle to set the parent on
-        ajena->QObject::setParent(&ventana); // freed with the library's window
         ventana.windowHandle()->setTransientParent(ajena);
     }
 }
