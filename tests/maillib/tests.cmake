@@ -1,0 +1,2 @@
+# Tests of maillib/ (included from tests/CMakeLists.txt).
+velora_add_tests(maillib LIBS maillib)
