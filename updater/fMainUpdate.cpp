@@ -2,6 +2,7 @@
 
 #include "uArranque.h"
 #include "uCambios.h"
+#include "uCierre.h"
 #include "uDescargas.h"
 #include "uErrores.h"
 #include "uFuncionesXE.h"
@@ -11,12 +12,10 @@
 
 #include "archive/ZipArchive.h"
 #include "files/FileNames.h"
-#include "window/X11Windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGridLayout>
@@ -28,7 +27,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -495,27 +493,9 @@ void TfrmMainUpdate::RespaldarActualBins()
 
 void TfrmMainUpdate::CerrarSoftware()
 {
-    try {
-        const std::unique_ptr<X11Windows> x11 = X11Windows::connect();
-        if (!x11) {
-            TerminarProceso(Nombres::Producto); // no display: nothing to ask politely
-            return;
-        }
-        const QList<uint32_t> ventanas = x11->findByTitle(Nombres::TituloProducto);
-        if (ventanas.isEmpty())
-            return;
-        for (const uint32_t ventana : ventanas)
-            x11->requestClose(ventana);
-        const QDeadlineTimer plazo(kEsperaCierreMs);
-        while (!plazo.hasExpired() && !x11->findByTitle(Nombres::TituloProducto).isEmpty()) {
-            procesar();
-            QThread::msleep(50);
-        }
-        if (!x11->findByTitle(Nombres::TituloProducto).isEmpty())
-            TerminarProceso(Nombres::Producto);
-    } catch (const std::exception &e) {
-        Log(QStringLiteral("Cerrar orlimo: %1").arg(TextoError(e)));
-    }
+    const QString error = ::CerrarSoftware(kEsperaCierreMs);
+    if (!error.isEmpty())
+        Log(QStringLiteral("Cerrar orlimo: %1").arg(error));
 }
 
 void TfrmMainUpdate::AplicarActualizacion()

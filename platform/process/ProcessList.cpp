@@ -22,8 +22,9 @@ std::optional<Entry> readEntry(pid_t pid)
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     bool own = false;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // /proc files report no size, so they are read whole rather than line by line.
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
         if (line.startsWith("Uid:")) {
             const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
             const uid_t me = getuid();
