@@ -16,6 +16,7 @@ packages=(
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(postfix)
+  packages+=(curl unzip) # the updater benchmark's shell pipeline
 fi
 
 missing=()

@@ -238,8 +238,9 @@ private slots:
         QTest::newRow("renup alterado") << "renupalterado" << "renup.zip";
         QTest::newRow("zip-slip") << "zipslip" << "../fuera.txt";
         QTest::newRow("enlace en el paquete") << "enlace" << "enlace";
-        QTest::newRow("redirección de https a http") << "https-http" << "reneva.ini";
-        QTest::newRow("servidor detenido") << "detenido" << "reneva.ini";
+        QTest::newRow("ruta absoluta en el paquete") << "absoluta" << "/tmp/absoluta.txt";
+        QTest::newRow("redirección de https a http") << "https-http" << "no puede continuar";
+        QTest::newRow("servidor detenido") << "detenido" << "dejó de enviar datos";
         QTest::newRow("Ejecutable fuera de la carpeta") << "ejecutable" << "/bin/true";
         QTest::newRow("Ejecutable vacío") << "ejecutablevacio" << "programa";
         QTest::newRow("paquete con ruta") << "binruta" << "sub/paquete.zip";
@@ -280,6 +281,8 @@ private slots:
             servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"../fuera.txt", "fuera"}});
         } else if (caso == "enlace") {
             servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"enlace", "/etc/passwd", 0777, true}});
+        } else if (caso == "absoluta") {
+            servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"/tmp/absoluta.txt", "fuera"}});
         } else if (caso == "https-http") {
             escribir(p.filePath("renup.dat"), m_peer->httpsUrl("/redirect/1/" + e->servidor + "reneva.ini?scheme=http&f=").toUtf8());
         } else if (caso == "detenido") {
@@ -321,6 +324,41 @@ private slots:
         }
         // The window is ready for another try.
         QVERIFY(ventana->xbtIniciar->isEnabled());
+    }
+
+    void existeActualizacion_data()
+    {
+        QTest::addColumn<QByteArray>("enLista");
+        QTest::addColumn<QByteArray>("local"); // empty: no version.dat
+        QTest::addColumn<bool>("existe");
+        QTest::newRow("más nueva") << QByteArray("3.0.0.30") << QByteArray("3.0.0.29") << true;
+        QTest::newRow("igual") << QByteArray("3.0.0.29") << QByteArray("3.0.0.29") << false;
+        QTest::newRow("sin dígitos iguales") << QByteArray("3.0.1.0") << QByteArray("3.0.0.23") << false;
+        QTest::newRow("con letras") << QByteArray("3.0.a") << QByteArray("1") << false;
+        QTest::newRow("vacía") << QByteArray() << QByteArray("1") << false;
+        QTest::newRow("sin version.dat") << QByteArray("0.0.0.1") << QByteArray() << true;
+    }
+    void existeActualizacion()
+    {
+        QFETCH(QByteArray, enLista);
+        QFETCH(QByteArray, local);
+        QFETCH(bool, existe);
+        const auto e = escenario();
+        const QDir p(e->programa.path());
+        servir(e->servidor + "reneva.ini", "[Update]\r\nVersion=" + enLista + "\r\n");
+        if (local.isEmpty())
+            QFile::remove(p.filePath("version.dat"));
+        else
+            escribir(p.filePath("version.dat"), local + "\r\n");
+        TDravikUpdater u(p.path());
+        QCOMPARE(u.ExisteActualizacion(), existe);
+        QCOMPARE(u.VersionINI(), QString::fromLatin1(enLista));
+
+        // A list whose signature fails is not put in place.
+        const QByteArray instalada = leer(p.filePath("reneva.ini"));
+        escribir(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini"), "[Update]\r\nVersion=9\r\n");
+        QVERIFY_THROWS_EXCEPTION(std::exception, u.ExisteActualizacion());
+        QCOMPARE(leer(p.filePath("reneva.ini")), instalada);
     }
 
     void borrarRespaldos()
