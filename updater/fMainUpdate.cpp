@@ -129,6 +129,7 @@ void TfrmMainUpdate::construir()
     lblMsg->setFont(negrita);
     lblMsg->setPalette(textoGris);
     lblMsg->setMinimumWidth(200);
+    lblMsg->setWordWrap(true); // errors name a file and a reason
     lblMsg->installEventFilter(this);
     lblDescarga = new QLabel(QStringLiteral("ok!"), m_titulo);
     lblDescarga->setObjectName(QStringLiteral("lblDescarga"));
@@ -247,6 +248,7 @@ QString TfrmMainUpdate::Msg() const
 void TfrmMainUpdate::setMsg(const QString &msg)
 {
     lblMsg->setText(msg);
+    lblMsg->setToolTip(msg);
     lblMsg->repaint();
 }
 

@@ -19,15 +19,25 @@ struct CmsFree { void operator()(CMS_ContentInfo *p) const { CMS_ContentInfo_fre
 struct StoreFree { void operator()(X509_STORE *p) const { X509_STORE_free(p); } };
 struct SignersFree { void operator()(STACK_OF(X509) *p) const { sk_X509_free(p); } };
 
-QString openSslError()
+// Why CMS_verify refused, in words for the user; OpenSSL's own text only for the unusual.
+QString verifyError()
 {
-    const unsigned long code = ERR_peek_last_error();
+    const unsigned long code = ERR_peek_error();
     ERR_clear_error();
-    if (code == 0)
-        return QString();
+    if (ERR_GET_LIB(code) == ERR_LIB_CMS) {
+        switch (ERR_GET_REASON(code)) {
+        case CMS_R_CERTIFICATE_VERIFY_ERROR:
+            return QStringLiteral("el firmante no es de confianza");
+        case CMS_R_VERIFICATION_FAILURE:
+        case CMS_R_CONTENT_VERIFY_ERROR:
+            return QStringLiteral("el contenido no coincide con la firma");
+        default:
+            break;
+        }
+    }
     char text[256];
     ERR_error_string_n(code, text, sizeof text);
-    return QString::fromLatin1(text);
+    return QStringLiteral("no se pudo comprobar (%1)").arg(QString::fromLatin1(text));
 }
 
 CodeSignature::Result failure(const QString &file, const QString &why)
@@ -68,7 +78,7 @@ CodeSignature::Result CodeSignature::verify(const QString &file, const QString &
     X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
 
     if (CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY) != 1)
-        return failure(file, openSslError());
+        return failure(file, verifyError());
 
     const std::unique_ptr<STACK_OF(X509), SignersFree> signers(CMS_get0_signers(cms.get()));
     if (!signers || sk_X509_num(signers.get()) == 0)

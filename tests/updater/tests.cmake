@@ -21,3 +21,9 @@ add_dependencies(updater_tst_renup renup reneva)
 target_compile_definitions(updater_tst_renup PRIVATE RENUP_BIN="$<TARGET_FILE:renup>")
 # These end whatever runs as "tesdra" or "reneva" of this user: never side by side.
 set_tests_properties(updater_tst_cierre updater_tst_reneva updater_tst_renup PROPERTIES RESOURCE_LOCK updater_procesos)
+
+# Pictures of the window for docs/ (scripts/screenshots.d/updater.sh).
+add_executable(capturas_reneva updater/programas/capturas_reneva.cpp)
+target_link_libraries(capturas_reneva PRIVATE updater updatersupport testsupport resources)
+velora_stamp_version(capturas_reneva) # the window shows the program's version
+set_target_properties(capturas_reneva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/programas)
