@@ -2,9 +2,11 @@
 
 #include "FirmaPrueba.h"
 #include "HttpPeer.h"
+#include "MessageCapture.h"
 #include "OsError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -359,6 +361,41 @@ private slots:
         escribir(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini"), "[Update]\r\nVersion=9\r\n");
         QVERIFY_THROWS_EXCEPTION(std::exception, u.ExisteActualizacion());
         QCOMPARE(leer(p.filePath("reneva.ini")), instalada);
+    }
+
+    void cerrarDuranteLaCorrida()
+    {
+        // The close box during a download: the run stops, takes itself back, and the window closes.
+        const auto e = escenario();
+        const QDir p(e->programa.path());
+        escribir(p.filePath("renup.dat"), m_peer->httpUrl("/stall?f=").toUtf8());
+        const QMap<QString, QByteArray> antes = SumasDeCarpeta(p.path());
+        TfrmMainUpdate ventana(e->programa.path());
+        ventana.setEsperaMaxima(60);
+        ventana.show();
+        QTimer::singleShot(300, &ventana, [&] { QVERIFY(!ventana.close()); });
+        QElapsedTimer reloj;
+        reloj.start();
+        QTest::mouseClick(ventana.xbtIniciar, Qt::LeftButton);
+        QVERIFY(reloj.elapsed() < 10000); // long before the stall time-out
+        QVERIFY2(ventana.Msg().startsWith(QLatin1String("Error: ")), qPrintable(ventana.Msg()));
+        QTRY_VERIFY(!ventana.isVisible());
+        QCOMPARE(SumasDeCarpeta(p.path(), {"reneva.log"}), antes);
+    }
+
+    void dobleClicMuestraElError()
+    {
+        const auto e = escenario();
+        QCoreApplication::setApplicationName(QStringLiteral("reneva"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("ORLIMO Software Update"));
+        TfrmMainUpdate ventana(e->programa.path());
+        ventana.setMsg(QStringLiteral("Error: algo"));
+        MessageCapture cajas;
+        QTest::mouseDClick(ventana.lblMsg, Qt::LeftButton);
+        QCOMPARE(cajas.count(), 1);
+        QCOMPARE(cajas.last().text, QStringLiteral("Error: algo"));
+        QCOMPARE(cajas.last().caption, QStringLiteral("ORLIMO Software Update"));
+        QCOMPARE(cajas.last().icon, QMessageBox::Critical);
     }
 
     void borrarRespaldos()
