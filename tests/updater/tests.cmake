@@ -17,8 +17,8 @@ add_dependencies(updater_tst_terminarproceso updater_dormilon)
 target_compile_definitions(updater_tst_terminarproceso PRIVATE DORMILON="$<TARGET_FILE:updater_dormilon>")
 add_dependencies(updater_tst_cierre updater_ventana_producto)
 target_compile_definitions(updater_tst_cierre PRIVATE VENTANA_PRODUCTO="$<TARGET_FILE:updater_ventana_producto>")
-add_dependencies(updater_tst_renup renup reneva)
-target_compile_definitions(updater_tst_renup PRIVATE RENUP_BIN="$<TARGET_FILE:renup>")
+add_dependencies(updater_tst_renup renup updater_dormilon)
+target_compile_definitions(updater_tst_renup PRIVATE RENUP_BIN="$<TARGET_FILE:renup>" DORMILON="$<TARGET_FILE:updater_dormilon>")
 # These end whatever runs as "tesdra" or "reneva" of this user: never side by side.
 set_tests_properties(updater_tst_cierre updater_tst_reneva updater_tst_renup PROPERTIES RESOURCE_LOCK updater_procesos)
 

@@ -237,6 +237,7 @@ private slots:
         QTest::newRow("firma de otra CA") << "otraca" << "paquete.zip";
         QTest::newRow("firmante sin uso de código") << "sinuso" << "no está autorizado";
         QTest::newRow("lista sin firma") << "listasinfirma" << "reneva.ini";
+        QTest::newRow("sin archivo de confianza") << "sinconfianza" << "firmantes.pem";
         QTest::newRow("renup alterado") << "renupalterado" << "renup.zip";
         QTest::newRow("zip-slip") << "zipslip" << "../fuera.txt";
         QTest::newRow("enlace en el paquete") << "enlace" << "enlace";
@@ -277,6 +278,8 @@ private slots:
             m_firma->firmar(paquete, FirmaPrueba::Firmante::SinUsoCodigo);
         } else if (caso == "listasinfirma") {
             QFile::remove(raiz.filePath(e->servidor + "reneva.ini.sig"));
+        } else if (caso == "sinconfianza") {
+            QFile::remove(p.filePath("firmantes.pem"));
         } else if (caso == "renupalterado") {
             escribir(raiz.filePath(e->fijo + "/updates/renup.zip"), "otra cosa");
         } else if (caso == "zipslip") {

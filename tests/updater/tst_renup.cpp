@@ -54,7 +54,9 @@ class TstRenup : public QObject
         QFile::copy(QStringLiteral(RENUP_BIN), p.filePath("renup"));
         QFile::setPermissions(p.filePath("renup"), QFile::permissions(QStringLiteral(RENUP_BIN)));
         QFile::copy(m_firma->archivoConfianza(), p.filePath("firmantes.pem"));
-        escribir(p.filePath("reneva"), "reneva viejo");
+        // The old reneva is a program that runs until it is ended.
+        QFile::copy(QStringLiteral(DORMILON), p.filePath("reneva"));
+        QFile::setPermissions(p.filePath("reneva"), QFile::permissions(QStringLiteral(DORMILON)));
         return zip;
     }
 
@@ -88,8 +90,14 @@ private slots:
         QString fijo;
         preparar(programa, fijo);
         const QDir p(programa.path());
+        const QByteArray viejo = leer(p.filePath("reneva"));
+        QProcess corriendo; // every running reneva is ended first
+        corriendo.start(p.filePath("reneva"), {});
+        QVERIFY(corriendo.waitForStarted());
         const Corrida c = correr(programa.path(), fijo);
         QCOMPARE(c.codigo, 0);
+        QVERIFY(corriendo.waitForFinished(5000));
+        QCOMPARE(corriendo.exitStatus(), QProcess::CrashExit);
         const QString punto(QChar(0x00B7));
         QVERIFY2(c.salida.startsWith(QString(80, QChar(0x00B7)) + u'\n' + punto + QStringLiteral(" Actualización de reneva\n")), qPrintable(c.salida));
         QVERIFY(c.salida.contains(QStringLiteral("Iniciando descarga de renevaEXE.zip (%1)").arg(m_peer->httpUrl("/" + fijo + "/updates/renevaEXE.zip"))));
@@ -102,7 +110,7 @@ private slots:
         const QStringList respaldos = p.entryList({"reneva.*.bak"}, QDir::Files);
         QCOMPARE(respaldos.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^reneva\\.\\d{6}-\\d{8}\\.bak$")).match(respaldos.first()).hasMatch());
-        QCOMPARE(leer(p.filePath(respaldos.first())), QByteArray("reneva viejo"));
+        QCOMPARE(leer(p.filePath(respaldos.first())), viejo);
         QVERIFY(!QFile::exists(p.filePath("renevaEXE.zip")));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.filePath("reneva-abierto.txt")), 5000);
     }
