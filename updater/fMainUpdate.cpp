@@ -295,6 +295,14 @@ bool TfrmMainUpdate::seguir()
     return !m_cancelar;
 }
 
+void TfrmMainUpdate::extraer(const QString &archivo, const QString &carpeta)
+{
+    ZipArchive::extractAll(archivo, carpeta, [this](qint64, qint64) {
+        if (!seguir())
+            throw EActualizacion(QStringLiteral("Actualización cancelada."));
+    });
+}
+
 void TfrmMainUpdate::xbtIniciarClick()
 {
     if (m_corriendo)
@@ -333,17 +341,17 @@ void TfrmMainUpdate::xbtIniciarClick()
         CursorEspera();
         completar();
     } catch (const std::exception &e) {
-        if (m_cambios && m_cambios->HayCambios()) {
-            Log(QStringLiteral("Deshaciendo los cambios:"));
-            for (const QString &linea : m_cambios->Deshacer())
-                Log(linea);
-        }
+        const QStringList restaurados = m_cambios ? m_cambios->Deshacer() : QStringList();
         FUpdater->setListaActualizacion(QString());
         QPalette rojo = lblMsg->palette();
         rojo.setColor(QPalette::WindowText, Qt::red);
         lblMsg->setPalette(rojo);
         setMsg(QStringLiteral("Error: %1").arg(TextoError(e)));
         Log(QStringLiteral("* Error en la actualizacion: %1 ***").arg(TextoError(e)));
+        if (!restaurados.isEmpty()) {
+            Log(QStringLiteral("Cambios deshechos:"));
+            strLog << restaurados;
+        }
         QApplication::beep();
     }
 
@@ -381,8 +389,7 @@ void TfrmMainUpdate::BajarRENEVA()
     pbrUpdate->setFormat(urlRenup);
     QDir().mkpath(preparado(kDescargas));
     m_descargador->BajarFirmado(urlRenup, preparado(kDescargas + u'/' + Nombres::ZipRenup));
-    ZipArchive::extractAll(preparado(kDescargas + u'/' + Nombres::ZipRenup), preparado(kRenupPreparado),
-                           [this](qint64, qint64) { if (!seguir()) throw EActualizacion(QStringLiteral("Actualización cancelada.")); });
+    extraer(preparado(kDescargas + u'/' + Nombres::ZipRenup), preparado(kRenupPreparado));
 
     const QString urlLista = FUpdater->DireccionActualizacion() + Nombres::Lista;
     pbrUpdate->setFormat(urlLista);
@@ -449,8 +456,7 @@ void TfrmMainUpdate::DescargarActualizacion()
         if (bajados.contains(paquete))
             continue; // the same archive for several files: one download serves them all
         m_descargador->BajarFirmado(FUpdater->DireccionActualizacion() + paquete, preparado(kDescargas + u'/' + paquete));
-        ZipArchive::extractAll(preparado(kDescargas + u'/' + paquete), preparado(kContenido + u'/' + paquete),
-                               [this](qint64, qint64) { if (!seguir()) throw EActualizacion(QStringLiteral("Actualización cancelada.")); });
+        extraer(preparado(kDescargas + u'/' + paquete), preparado(kContenido + u'/' + paquete));
         bajados << paquete;
     }
     Log(QStringLiteral("Listo"));

@@ -87,6 +87,8 @@ private:
     void httpWorkBegin(qint64 total);
     bool httpWork(qint64 recibidos, qint64 total);
     bool seguir();
+    // Unpacks into the staging area, letting the window work; a close request cancels.
+    void extraer(const QString &archivo, const QString &carpeta);
     void guardarLog() const;
 
     std::unique_ptr<TDravikUpdater> FUpdater;

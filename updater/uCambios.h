@@ -30,7 +30,6 @@ public:
 
     // The changes are final: nothing will be taken back.
     void Confirmar() { m_cambios.clear(); }
-    bool HayCambios() const { return !m_cambios.isEmpty(); }
     // Takes every change back, last first; one line per file for the log.
     QStringList Deshacer();
 

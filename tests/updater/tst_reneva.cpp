@@ -401,6 +401,20 @@ private slots:
         QCOMPARE(cajas.last().icon, QMessageBox::Critical);
     }
 
+    void entregaARenup()
+    {
+        // Without a terminal window renup runs detached, its text kept in renup.log.
+        const auto e = escenario();
+        const QDir p(e->programa.path());
+        escribir(p.filePath("renup"), "#!/bin/sh\necho texto de renup\n");
+        QFile::setPermissions(p.filePath("renup"), QFile::permissions(p.filePath("renup")) | QFile::ExeOwner);
+        TfrmMainUpdate ventana(e->programa.path());
+        QSignalSpy terminado(&ventana, &TfrmMainUpdate::terminado);
+        QTest::mouseClick(ventana.xbtRenup, Qt::LeftButton);
+        QTRY_COMPARE(terminado.size(), 1);
+        QTRY_COMPARE(leer(p.filePath("renup.log")), QByteArray("texto de renup\n"));
+    }
+
     void borrarRespaldos()
     {
         const auto e = escenario();
