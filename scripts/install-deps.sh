@@ -17,6 +17,7 @@ packages+=(gnome-keyring) # the mail library's tests: a real desktop keyring on 
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(postfix)
+  packages+=(curl unzip) # the updater benchmark's shell pipeline
 fi
 
 missing=()
