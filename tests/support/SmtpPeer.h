@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeerProcess.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -16,8 +18,7 @@ class SmtpPeer
 {
 public:
     enum class Tls { None, StartTls, Implicit };
-    // Trusted: signed by the peer's test CA for localhost and 127.0.0.1.
-    enum class Certificate { Trusted, WrongHost, SelfSigned };
+    using Certificate = PeerCertificate;
     // Helo refuses EHLO and HELO; Ehlo only EHLO. Data refuses at the end of the data.
     enum class Stage { None, Greeting, Ehlo, Helo, Auth, Mail, Rcpt, Data };
 
@@ -36,6 +37,8 @@ public:
         int refuseTimes = 0;    // refuse only this many times (0: always)
         double idleTimeout = 0; // seconds before an idle session is closed (0: the peer's 300)
         bool idleReply = false; // say 421 before closing it, as Postfix does
+        bool requireAuth = false; // MAIL before a login is refused with 530
+        bool requireTls = false;  // with StartTls: nothing but EHLO, STARTTLS and QUIT before TLS
     };
 
     struct Message
@@ -90,7 +93,7 @@ private:
     static QJsonObject runParser(const QStringList &arguments, const QByteArray &input);
 
     QTemporaryDir m_spool;
-    QProcess m_process;
+    PeerProcess m_peer;
     quint16 m_port = 0;
     QList<QSslCertificate> m_caCertificates;
     QString m_caFile;
