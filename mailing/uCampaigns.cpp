@@ -501,6 +501,16 @@ QVariant TCampaign::getCorreoValor(const QString &campo) const
     return correos->isOpen() ? correos->value(campo) : QVariant();
 }
 
+QVariant TCampaign::StatusEnArchivo()
+{
+    const Db::DataSet *correos = FdmCampaigns->fdqCorreos();
+    if (!correos->isOpen() || correos->rowId() < 0)
+        return {};
+    Db::Statement status(FdmCampaigns->Conexion(), QStringLiteral("select Status from Correos where rowid = ?"));
+    status.bind(1, correos->rowId());
+    return status.next() ? status.value(0) : QVariant();
+}
+
 void TCampaign::setCorreoValor(const QString &campo, const QVariant &valor)
 {
     Db::DataSet *correos = FdmCampaigns->fdqCorreos();

@@ -141,6 +141,9 @@ public:
     bool Find(const QString &correo, TTipoDireccion tipo = tdPara);
     // Null while the file is closed. An unknown column throws Db::Error.
     QVariant getCorreoValor(const QString &campo) const;
+    // The current row's Status as the file holds it now: the loaded rows may be older than
+    // another program's writes. Null when there is no such row.
+    QVariant StatusEnArchivo();
     // Written only by CorreoPost.
     void setCorreoValor(const QString &campo, const QVariant &valor);
     void CorreoPost();

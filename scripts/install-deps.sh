@@ -15,9 +15,11 @@ packages=(
   openbox # a real window manager for the tests of window placement under Xvfb
   strace # the sender test that checks each outcome is flushed to the disk in time
 )
+packages+=(gnome-keyring) # the mail library's tests: a real desktop keyring on a private bus
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(postfix)
+  packages+=(curl unzip) # the updater benchmark's shell pipeline
 fi
 
 missing=()

@@ -989,7 +989,16 @@ void TfrmMainWexo::setCorrectos(int valor)
     statusBar()->repaint();
     lblEnviados->setText(panel->Texto());
 
-    const int deHoy = FDm.CorreosDeHoy();
+    int deHoy = 0;
+    try {
+        deHoy = FDm.CorreosDeHoy();
+    } catch (const std::exception &e) {
+        // A damaged counter: said here, and a run stops on it before sending.
+        lblCorreosDia->setText(QString::fromUtf8(e.what()));
+        ponerColor(lblCorreosDia, Rojo);
+        PintarAhora(lblCorreosDia);
+        return;
+    }
     if (deHoy >= FDm.TotalCorreosDia()) {
         lblCorreosDia->setText(QStringLiteral("Ya se completó el total de correos por día (%1 correos).").arg(deHoy));
         ponerColor(lblCorreosDia, Rojo);

@@ -62,7 +62,7 @@ bool esPorEnviar(const QVariant &status)
     }
 }
 
-// A server may refuse a recipient for now this often while the program runs; then it is a failure.
+// A server may refuse a mailbox for now this often while the program runs; then it is a failure.
 constexpr int RechazosTemporalesMaximos = 3;
 // Writing an outcome: tries, and the wait between them (each try already waits the
 // connection's busy time for another program's lock).
@@ -246,8 +246,6 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     case FileLock::Result::Failed:
         throw EDetenerEnvio(TextoSinEscritura(campaign, candado.errorString()));
     }
-    // The rows as the file holds them now: another run may have sent some since they were loaded.
-    campaign.CorreosActualizar();
     // One commit per recipient: through the log they cost an append each; a thread of the log
     // brings them to the disk while the next mail goes out.
     Db::WriteAheadLog diario(campaign.Conexion());
@@ -280,7 +278,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // two thread switches, and a mail has a dozen of them.
     for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
         const QString &correo = destinatario.key();
-        if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status"))))
+        // As the file holds it: another run may have sent it since the rows were loaded.
+        if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status")))
+            || !esPorEnviar(campaign.StatusEnArchivo()))
             continue;
         // Sent already; its outcome waits for the file.
         if (memoria.TieneResultado(archivo, correo))
@@ -353,8 +353,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             } else {
                 // At most this mail and the one before may lack their outcome on the disk.
                 if (sinAsegurar.size() >= 2) {
-                    Asegurar(diario, sinAsegurar.front());
-                    sinAsegurar.pop_front();
+                    Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
+                    sinAsegurar.erase(sinAsegurar.begin(), sinAsegurar.end() - 1);
                 }
                 enviado = listo.ErrorArchivo
                     ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
@@ -391,9 +391,11 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             ++i;
         } else {
             lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
-            // A refusal for now leaves the recipient to send, unless it keeps coming.
-            const bool porAhora = temporal != TdmSMTP::TRechazoTemporal::Ninguno
-                && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos;
+            // A refusal for now leaves the recipient to send. A mailbox refused again and again
+            // fails in the end; a sender's limit is no fault of the recipient it hit.
+            const bool porAhora = temporal == TdmSMTP::TRechazoTemporal::Remitente
+                || (temporal == TdmSMTP::TRechazoTemporal::Destinatario
+                    && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos);
             Escribir(campaign, archivo, correo,
                      porAhora ? ValoresPendiente(mensajeError, tipoError) : ValoresError(mensajeError, tipoError),
                      false);

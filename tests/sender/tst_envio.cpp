@@ -353,6 +353,9 @@ private slots:
         inactivo.idleReply = true;
         QTest::newRow("421 al cerrar por inactividad") << inactivo << 2 << QStringList{"1", "1", "1"}
                                                        << QStringList{p1, p2, p3} << 0 << QString();
+        inactivo.tls = SmtpPeer::Tls::StartTls;
+        QTest::newRow("sesión STARTTLS cerrada por inactividad") << inactivo << 2 << QStringList{"1", "1", "1"}
+                                                                 << QStringList{p1, p2, p3} << 0 << QString();
         SmtpPeer::Options fin;
         fin.refuseAt = SmtpPeer::Stage::Data;
         fin.refuseCode = 421;
@@ -386,8 +389,9 @@ private slots:
         QFETCH(QString, tipoError);
         SmtpPeer peer(servidor);
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, espera, 100));
-        QVERIFY(envio.correr());
+        const int useTls = servidor.tls == SmtpPeer::Tls::StartTls ? 2 : 0;
+        Envio envio({cuenta(u'a', peer.port(), useTls)}, {Nombre, 3, 0, 0}, opciones(10, espera, 100));
+        QVERIFY(envio.correr([&peer](TPelkEnvioThread &hilo) { hilo.dmSMTP()->setCertificadosCA(peer.caCertificates()); }));
 
         QStringList aceptados;
         for (const SmtpPeer::Message &m : peer.messages())
@@ -409,23 +413,34 @@ private slots:
         }
     }
 
-    // A mailbox refused for now three times while the program runs becomes a failure.
+    // A mailbox refused for now three times while the program runs becomes a failure; a
+    // sender's limit never fails the recipient it happened to hit.
+    void tresRechazosTemporales_data()
+    {
+        QTest::addColumn<int>("etapa"); // SmtpPeer::Stage
+        QTest::addColumn<QStringList>("porRun");
+        QTest::addColumn<int>("recibidos");
+        QTest::newRow("buzón ocupado") << int(SmtpPeer::Stage::Rcpt) << QStringList{"0|1", "0|1", "2|1"} << 1;
+        QTest::newRow("límite del remitente") << int(SmtpPeer::Stage::Mail) << QStringList{"0|0", "0|0", "0|0"} << 0;
+    }
+
     void tresRechazosTemporales()
     {
-        SmtpPeer::Options gris;
-        gris.refuseAt = SmtpPeer::Stage::Rcpt;
-        gris.refuseCode = 450;
-        gris.refuseAddress = QStringLiteral("para1@velora.test");
-        SmtpPeer peer(gris);
+        QFETCH(int, etapa);
+        QFETCH(QStringList, porRun);
+        QFETCH(int, recibidos);
+        SmtpPeer::Options ocupado;
+        ocupado.refuseAt = SmtpPeer::Stage(etapa);
+        ocupado.refuseCode = 450;
+        ocupado.refuseAddress = QStringLiteral("para1@velora.test");
+        SmtpPeer peer(ocupado);
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
-        QVERIFY(envio.correr());
-        QCOMPARE(envio.statusPara(), QStringList({"0", "1"}));
-        QVERIFY(envio.correr());
-        QCOMPARE(envio.statusPara(), QStringList({"0", "1"}));
-        QVERIFY(envio.correr());
-        QCOMPARE(envio.statusPara(), QStringList({"2", "1"}));
-        QCOMPARE(peer.messages().size(), 1);
+        for (const QString &status : porRun) {
+            QVERIFY(envio.correr());
+            QCOMPARE(envio.statusPara().join(u'|'), status);
+        }
+        QCOMPARE(peer.messages().size(), recibidos);
     }
 
     // "STARTTLS when offered" with a password: a server that offers no STARTTLS (a man in the
@@ -460,6 +475,22 @@ private slots:
             QCOMPARE(fila.first().section(u'|', 0, 1), QStringLiteral("2|TlsError"));
             QVERIFY2(fila.first().contains(QStringLiteral("no ofreció STARTTLS")), qPrintable(fila.first()));
         }
+    }
+
+    // Rows another process sent after this one loaded the campaign are not sent again.
+    void enviadaPorOtroProceso()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
+        Fixture::ejecutar(envio.archivo, QStringLiteral("update Correos set Status = 1 where Correo = 'para2@velora.test'"));
+        QVERIFY(envio.correr());
+
+        QStringList recibidos;
+        for (const SmtpPeer::Message &m : peer.messages())
+            recibidos << m.recipients;
+        QCOMPARE(recibidos, QStringList({"para1@velora.test", "para3@velora.test"}));
+        QCOMPARE(envio.statusPara(), QStringList({"1", "1", "1"}));
     }
 
     // Another program holds the campaign file locked before the run: nothing goes out.
