@@ -56,7 +56,7 @@ TdmBase::~TdmBase()
 
 void TdmBase::CargarTraduccion()
 {
-    if (!Localizer::install(RutaApp() + QStringLiteral("cxsp.ini")))
+    if (!Localizer::install(RutaApp() + QStringLiteral("cxsp.ini"), this))
         m_msg->ShowMsgError(QStringLiteral("No se encontro el archivo de traducción."));
 }
 
@@ -90,6 +90,13 @@ bool TdmBase::AbrirBase(const QString &base, const QString &password)
     FBase->setNombreBase(QFileInfo(base).completeBaseName());
     emit BaseAbierta();
     return fdcMain.isOpen();
+}
+
+void TdmBase::AgregarLineaEmpresas(const QString &linea)
+{
+    m_fdqEmpresas->close();
+    m_fdqEmpresas = std::make_unique<Db::DataSet>(fdcMain, m_fdqEmpresas->selectSql() + u'\n' + linea,
+                                                  m_fdqEmpresas->tableName());
 }
 
 void TdmBase::CerrarBase()

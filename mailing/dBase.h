@@ -72,6 +72,10 @@ public:
     Db::DataSet *Ramos() const { return fdtRamos.get(); }
     TMyMessage *msg() const { return m_msg; }
 
+protected:
+    // Appends one more line to the company query's select (a derived module's condition).
+    void AgregarLineaEmpresas(const QString &linea);
+
 signals:
     // The connection closed: every data set on it is closed already.
     void BaseCerrada();

@@ -1,0 +1,93 @@
+// The exported functions of the dialog library and the frame they share.
+#include "Velora01.h"
+
+#include "dVelora01.h"
+#include "db/DataSet.h"
+#include "fEditarRegistro.h"
+#include "uMyMessage.h"
+#include "uPropietario.h"
+#include "uResultadoModal.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString TextoFalla = QStringLiteral("Ocurrió un problema al editar la empresa");
+
+// Dialogs need the host's QApplication and its user-interface thread; without them the call
+// is refused on standard error instead of crashing inside Qt.
+bool HayInterfaz(const char *exportacion)
+{
+    const char *falta = nullptr;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        falta = "el programa anfitrión no ha creado una QApplication";
+    else if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        falta = "se llamó fuera del hilo de la interfaz del programa anfitrión";
+    if (!falta)
+        return true;
+    std::fprintf(stderr, "Velora01: %s no puede mostrar su ventana: %s.\n", exportacion, falta);
+    return false;
+}
+
+// One call: the host's window as owner, a data module of its own, the dialog, and the error
+// box for whatever fails on the way. The module and the dialog are freed on every path.
+// `cuerpo(dm, propietario)` prepares, shows the dialog and writes back; it returns the result.
+template<typename Cuerpo>
+bool Llamada(const char *exportacion, quintptr handle, Cuerpo &&cuerpo)
+{
+    if (!HayInterfaz(exportacion))
+        return false;
+    const TPropietario propietario(handle);
+    try {
+        TdmVelora01 dm;
+        return cuerpo(dm, propietario);
+    } catch (const std::exception &e) {
+        TMyMessage().ShowExcepcion(e, TextoFalla);
+        return false;
+    }
+}
+
+// Shows a dialog modally over the host's window; true on a positive close.
+bool Mostrar(QDialog &dialogo, const TPropietario &propietario)
+{
+    propietario.Adoptar(&dialogo);
+    return ResultadoPositivo(dialogo.exec());
+}
+
+} // namespace
+
+extern "C" {
+
+bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassword, qint32 &AID)
+{
+    return Llamada("EditarEmpresa", AHandle, [&](TdmVelora01 &dm, const TPropietario &propietario) {
+        struct Cierre // the connection is closed also when a step fails
+        {
+            TdmVelora01 &dm;
+            ~Cierre() { dm.CerrarBase(); }
+        } cierre{dm};
+        dm.AbrirBase(ABase, APassword);
+        dm.AbrirListas();
+        dm.AbrirEmpresa(AID);
+        Db::DataSet &empresa = *dm.fdqEmpresas();
+        bool positivo = false;
+        {
+            TfrmEditarRegistro dialogo(dm, propietario.Padre());
+            positivo = Mostrar(dialogo, propietario);
+        }
+        if (!positivo) {
+            empresa.cancel();
+            return false;
+        }
+        empresa.post();
+        AID = qint32(empresa.rowId());
+        return true;
+    });
+}
+
+} // extern "C"
