@@ -6,8 +6,10 @@
 #include "uCampaigns.h"
 #include "uCuentas.h"
 #include "uEmpresas.h"
+#include "uFirmas.h"
 #include "uMyMessage.h"
 #include "uOpciones.h"
+#include "uPlantillas.h"
 #include "uVersionInfo.h"
 
 #include <QCoreApplication>
@@ -45,6 +47,8 @@ TdmBase::TdmBase(QObject *parent)
     FCuentas = std::make_unique<TCuentas>(this);
     FCampaigns = std::make_unique<TCampaigns>(this);
     FEmpresas = std::make_unique<TEmpresas>(this);
+    FPlantillas = std::make_unique<TPlantillas>(this);
+    FFirmas = std::make_unique<TFirmas>(this);
 }
 
 TdmBase::~TdmBase()

@@ -12,8 +12,10 @@
 class TCampaigns;
 class TCuentas;
 class TEmpresas;
+class TFirmas;
 class TMyMessage;
 class TOpciones;
+class TPlantillas;
 namespace Db {
 class DataSet;
 }
@@ -50,6 +52,8 @@ public:
     TCuentas *Cuentas() const { return FCuentas.get(); }
     TCampaigns *Campaigns() const { return FCampaigns.get(); }
     TEmpresas *Empresas() const { return FEmpresas.get(); }
+    TPlantillas *Plantillas() const { return FPlantillas.get(); }
+    TFirmas *Firmas() const { return FFirmas.get(); }
     QString Version() const;
     QString Empresa();
 
@@ -94,4 +98,6 @@ private:
     std::unique_ptr<TCuentas> FCuentas;
     std::unique_ptr<TCampaigns> FCampaigns;
     std::unique_ptr<TEmpresas> FEmpresas;
+    std::unique_ptr<TPlantillas> FPlantillas;
+    std::unique_ptr<TFirmas> FFirmas;
 };
