@@ -3,6 +3,8 @@
 
 #include "dVelora01.h"
 #include "db/DataSet.h"
+#include "fEditarFirma.h"
+#include "fEditarPlantilla.h"
 #include "fEditarRegistro.h"
 #include "uMyMessage.h"
 #include "uPropietario.h"
@@ -86,6 +88,26 @@ bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassw
         }
         empresa.post();
         AID = qint32(empresa.rowId());
+        return true;
+    });
+}
+
+bool EditarPlantilla(quintptr AHandle, const QString &ANombre)
+{
+    return Llamada("EditarPlantilla", AHandle, [&](TdmVelora01 &dm, const TPropietario &propietario) {
+        TfrmEditarPlantilla dialogo(dm, propietario.Padre());
+        dialogo.setNombre(ANombre);
+        Mostrar(dialogo, propietario);
+        return true; // whatever the close: the dialog saved what the user chose to save
+    });
+}
+
+bool EditarFirma(quintptr AHandle, const QString &ANombre)
+{
+    return Llamada("EditarFirma", AHandle, [&](TdmVelora01 &dm, const TPropietario &propietario) {
+        TfrmEditarFirma dialogo(dm, propietario.Padre());
+        dialogo.setNombre(ANombre);
+        Mostrar(dialogo, propietario);
         return true;
     });
 }

@@ -12,8 +12,8 @@ Velora01Biblioteca::Velora01Biblioteca(const QString &archivo)
         throw std::runtime_error(std::string("No se pudo cargar la biblioteca: ") + dlerror());
     try {
         EditarEmpresa = reinterpret_cast<Velora01::EditarEmpresa>(Buscar("EditarEmpresa"));
-        // TEMP EditarPlantilla = reinterpret_cast<Velora01::EditarPlantilla>(Buscar("EditarPlantilla"));
-        // TEMP EditarFirma = reinterpret_cast<Velora01::EditarFirma>(Buscar("EditarFirma"));
+        EditarPlantilla = reinterpret_cast<Velora01::EditarPlantilla>(Buscar("EditarPlantilla"));
+        EditarFirma = reinterpret_cast<Velora01::EditarFirma>(Buscar("EditarFirma"));
     } catch (...) {
         dlclose(FManejador);
         throw;

@@ -1,5 +1,6 @@
 // EditarEmpresa through a real dlopen of libVelora01.so: this test program is the host.
 #include "ConductorModal.h"
+#include "Manejo.h"
 #include "Fixtures.h"
 #include "TempHome.h"
 #include "VeloraFixture.h"
@@ -22,43 +23,12 @@ namespace {
 const QString Falla = QStringLiteral("Ocurrió un problema al editar la empresa");
 const QString Dialogo = QStringLiteral("frmEditarRegistro");
 
-// A copy that outlives the library: its literals go away when it is unloaded.
-QString propia(const QString &texto)
-{
-    return QString(texto.constData(), texto.size());
-}
-
-template<typename T = QLineEdit>
-T *control(QWidget *w, const QString &nombre)
-{
-    T *c = w->findChild<T *>(nombre);
-    if (!c)
-        qWarning("falta el control %s", qPrintable(nombre));
-    return c;
-}
-
-// Typed key by key as the user types it, accented letters too.
-void teclear(QWidget *w, const QString &texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent pulsada(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &pulsada);
-        QKeyEvent soltada(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &soltada);
-    }
-}
-
 void escribir(QWidget *dialogo, const QString &nombre, const QString &texto)
 {
     QLineEdit *e = control(dialogo, nombre);
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
     teclear(e, texto);
-}
-
-void pulsar(QWidget *dialogo, const QString &boton)
-{
-    control<QPushButton>(dialogo, boton)->click();
 }
 
 } // namespace
