@@ -754,7 +754,9 @@ void TfraHTMLEditor::btnTablaClick()
     f.setCellPadding(4);
     f.setCellSpacing(0);
     f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    red->textCursor().insertTable(dialogo.Filas(), dialogo.Columnas(), f);
+    QTextCursor c = red->textCursor();
+    c.insertTable(dialogo.Filas(), dialogo.Columnas(), f);
+    red->setTextCursor(c); // in the first cell
 }
 
 void TfraHTMLEditor::cmbFuenteClick()
