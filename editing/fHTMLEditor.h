@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -99,8 +98,13 @@ signals:
     void OnAbrir(QObject *sender);
     void OnGuardar(QObject *sender);
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void CrearControles();
+    void memHTMLChange();
+    bool CodigoVisible() const;
     void redEnter();
     void redContentChanged();
     void redHyperlinkClick(const QString &enlace);
@@ -134,7 +138,6 @@ private:
     int FontSize = 12;
     QString FRutaDefault;
     QString FRutaImagenes;
-    QPointer<QObject> FFirmasVivo;
     TFirmas *FFirmas = nullptr;
     TModoEdicion FModoEdicion = TModoEdicion::meHTML;
     QString FArchivoAbrir;
