@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 TfrmEditarFirma::TfrmEditarFirma(TdmVelora01 &dm, QWidget *parent)
@@ -40,8 +41,16 @@ TfrmEditarFirma::TfrmEditarFirma(TdmVelora01 &dm, QWidget *parent)
     // A signature is edited in the rich view only: no file dialogs, source, log or lists.
     for (const char *nombre : {"btnAbrirPlantilla", "btnGuardarPlantilla", "btnLOG", "btnHTML", "splHTML", "cmbFirmas",
                                "cmbCampos"}) {
-        if (QWidget *control = FfraHTML->Control(QLatin1String(nombre)))
+        QWidget *control = FfraHTML->Control(QLatin1String(nombre));
+        // The splitter holds the document itself: only its bar and the source pane go.
+        if (auto *divisor = qobject_cast<QSplitter *>(control)) {
+            for (int i = 0; i < divisor->count(); ++i)
+                divisor->handle(i)->hide();
+            if (QWidget *panel = FfraHTML->Control(QStringLiteral("pnlHTML")))
+                panel->hide();
+        } else if (control) {
             control->hide();
+        }
     }
     // Working copies of pictures go to the pictures folder, never the process's current one.
     FfraHTML->setRutaImagenes(FDm.RutaImagenes());

@@ -123,6 +123,7 @@ TfrmEditarRegistro::TfrmEditarRegistro(TdmVelora01 &dm, QWidget *parent)
     for (int n = 1; n <= 6; ++n)
         pclEditar->addTab(PaginaPersona(n), QStringLiteral("Persona %1").arg(n));
     pclEditar->setCurrentIndex(0);
+    pclEditar->setUsesScrollButtons(false); // every page's tab in sight
 
     btnGuardar = new QPushButton(QStringLiteral("Guardar"));
     btnGuardar->setObjectName(QStringLiteral("btnGuardar"));

@@ -22,3 +22,8 @@ endforeach()
 # The hosts' folder is where the library looks for the translation file.
 set_target_properties(velora01-demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${velora01_tests_dir})
 configure_file(${PROJECT_SOURCE_DIR}/resources/shipped/cxsp.ini ${velora01_tests_dir}/cxsp.ini COPYONLY)
+
+# Pictures of the library's windows (scripts/screenshots.d/dialogs.sh).
+add_executable(velora01-fotos dialogs/velora01_fotos.cpp)
+target_link_libraries(velora01-fotos PRIVATE velora01host velorafixture Qt6::Widgets)
+set_target_properties(velora01-fotos PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${velora01_tests_dir})

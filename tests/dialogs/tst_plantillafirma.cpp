@@ -234,6 +234,8 @@ private slots:
                 if (!d->findChild<QWidget *>(QLatin1String(c))->isVisible())
                     ocultos << QLatin1String(c);
             }
+            if (!documento(d)->isVisible())
+                ocultos << QStringLiteral("el documento");
             pulsar(d, QStringLiteral("btnAceptar"));
         });
         conductor.Caja(QMessageBox::Ok);
