@@ -27,3 +27,9 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/shipped/cxsp.ini ${velora01_tests
 add_executable(velora01-fotos dialogs/velora01_fotos.cpp)
 target_link_libraries(velora01-fotos PRIVATE velora01host velorafixture Qt6::Widgets)
 set_target_properties(velora01-fotos PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${velora01_tests_dir})
+
+# Only the exports leave the library.
+add_test(NAME dialogs_exportaciones
+         COMMAND sh -c "nm -D --defined-only \"$1\" | awk '{print $3}' | sort | tr '\\n' ' '; echo fin" sh $<TARGET_FILE:Velora01>)
+set_tests_properties(dialogs_exportaciones PROPERTIES
+  PASS_REGULAR_EXPRESSION "^EditarEmpresa EditarFirma EditarPlantilla fin")

@@ -318,6 +318,44 @@ private slots:
                  QStringList{esperado + QStringLiteral("|Uno y medio")});
     }
 
+    // A row the database refuses: the box comes after the dialog closed, AID keeps its value.
+    void guardarRechazado()
+    {
+        Fixture::ejecutar(m_base, QStringLiteral("create trigger rechazo before insert on Empresas "
+                                                 "begin select raise(abort, 'empresa rechazada'); end"));
+        ConductorModal conductor;
+        conductor.Dialogo(Dialogo, [](QWidget *d) {
+            escribir(d, QStringLiteral("dbtRazonSocial"), QStringLiteral("Uno"));
+            escribir(d, QStringLiteral("dbtRazonComercial"), QStringLiteral("Uno"));
+            pulsar(d, QStringLiteral("btnGuardar"));
+        });
+        conductor.Caja(QMessageBox::Ok);
+        qint32 id = 0;
+        QVERIFY(!editar(conductor, id));
+        QCOMPARE(id, 0);
+        QCOMPARE(conductor.Cajas().size(), 1);
+        QVERIFY(conductor.Cajas().first().contains(Falla + QStringLiteral("\r\n")));
+        QVERIFY(conductor.Cajas().first().contains(QStringLiteral("empresa rechazada")));
+        QCOMPARE(empresas(), 0);
+    }
+
+    // A window id that is no widget of this process (another program's window): the dialog
+    // still shows, modal, and the call ends normally.
+    void ventanaAjena()
+    {
+        Velora01Biblioteca biblioteca;
+        ConductorModal conductor;
+        QWidget *padre = &m_anfitrion;
+        conductor.Dialogo(Dialogo, [&padre](QWidget *d) {
+            padre = d->parentWidget();
+            pulsar(d, QStringLiteral("btnCancelar"));
+        });
+        qint32 id = 0;
+        QVERIFY(!biblioteca.EditarEmpresa(quintptr(0x7fff0001), m_base, QString(), id));
+        QVERIFY(conductor.Terminado());
+        QCOMPARE(padre, nullptr);
+    }
+
     // The host may load, call and unload the library again and again.
     void cargasRepetidas()
     {
