@@ -1,6 +1,7 @@
 #include "SmtpChannel.h"
 
 #include "SmtpTls.h"
+#include "tls/TlsPolicy.h"
 
 #include <QSslSocket>
 
@@ -213,7 +214,7 @@ bool Channel::socketFailure(Phase phase)
         error.tlsErrors = m_verificationErrors;
         error.message = m_verificationErrors.isEmpty()
             ? QStringLiteral("No se pudo establecer la conexión segura con %1: %2.").arg(m_host, error.systemMessage)
-            : Tls::describeVerificationErrors(m_verificationErrors, m_host);
+            : TlsPolicy::verificationFailureMessage(m_verificationErrors, m_host);
         return fail(error);
     }
 

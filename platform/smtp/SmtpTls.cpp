@@ -1,7 +1,8 @@
 #include "SmtpTls.h"
 
+#include "tls/TlsPolicy.h"
+
 #include <QSslSocket>
-#include <QStringList>
 
 namespace Smtp::Tls {
 
@@ -32,35 +33,6 @@ QSsl::SslProtocol protocolFor(TlsVersion version)
     }
 }
 
-QString cause(const QSslError &error, const QString &host)
-{
-    switch (error.error()) {
-    case QSslError::HostNameMismatch:
-        return QStringLiteral("el certificado no corresponde al nombre %1").arg(host);
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-        return QStringLiteral("el certificado es autofirmado y no es de confianza");
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::CertificateUntrusted:
-    case QSslError::CertificateRejected:
-        return QStringLiteral("el certificado lo emitió una autoridad que no es de confianza");
-    case QSslError::CertificateExpired:
-        return QStringLiteral("el certificado está caducado");
-    case QSslError::CertificateNotYetValid:
-        return QStringLiteral("el certificado aún no es válido");
-    case QSslError::CertificateRevoked:
-        return QStringLiteral("el certificado fue revocado");
-    case QSslError::InvalidPurpose:
-        return QStringLiteral("el certificado no sirve para un servidor");
-    case QSslError::NoPeerCertificate:
-        return QStringLiteral("el servidor no presentó un certificado");
-    default:
-        return error.errorString();
-    }
-}
-
 } // namespace
 
 std::optional<QString> unsupportedVersionMessage(TlsVersion version)
@@ -70,8 +42,7 @@ std::optional<QString> unsupportedVersionMessage(TlsVersion version)
     case TlsVersion::SslV3:
     case TlsVersion::TlsV1_0:
     case TlsVersion::TlsV1_1:
-        return QStringLiteral("La versión de seguridad %1 ya no es compatible; elija TLS 1.2 o superior.")
-            .arg(versionName(version));
+        return TlsPolicy::outdatedVersionMessage(versionName(version));
     default:
         return std::nullopt;
     }
@@ -85,23 +56,10 @@ QSslConfiguration configuration(const Settings &settings)
     // An explicit list turns off Qt's on-demand loading of the system roots, so they go in too.
     // SSL_CERT_FILE, OpenSSL's own variable for a trust file, is honoured as OpenSSL would.
     QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
-    const QString trustFile = qEnvironmentVariable("SSL_CERT_FILE");
-    if (!trustFile.isEmpty())
+    for (const QString &trustFile : TlsPolicy::extraTrustFiles())
         roots += QSslCertificate::fromPath(trustFile, QSsl::Pem);
     config.setCaCertificates(roots + settings.extraCaCertificates);
     return config;
-}
-
-QString describeVerificationErrors(const QList<QSslError> &errors, const QString &host)
-{
-    QStringList causes;
-    for (const QSslError &error : errors) {
-        const QString text = cause(error, host);
-        if (!causes.contains(text))
-            causes << text;
-    }
-    return QStringLiteral("No se pudo verificar el certificado del servidor %1: %2.")
-        .arg(host, causes.join(QStringLiteral("; ")));
 }
 
 } // namespace Smtp::Tls

@@ -17,12 +17,13 @@ import logging
 import os
 import shutil
 import signal
-import ssl
 import subprocess
 import sys
 import tempfile
 
 from aiosmtpd.smtp import MISSING, SMTP, AuthResult, LoginPassword
+
+from test_ca import KINDS, make_certificates, server_context
 
 STAGES = ("greeting", "ehlo", "helo", "auth", "mail", "rcpt", "data")
 
@@ -31,7 +32,7 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--spool", required=True, help="folder for the received messages")
     p.add_argument("--tls", choices=("none", "starttls", "implicit"), default="none")
-    p.add_argument("--cert", choices=("trusted", "wrong-host", "self-signed"), default="trusted",
+    p.add_argument("--cert", choices=KINDS, default="trusted",
                    help="server certificate: signed by the test CA for localhost/127.0.0.1, "
                         "signed by the test CA for another host, or self-signed")
     p.add_argument("--auth-user", help="offer AUTH and accept only this user")
@@ -66,47 +67,6 @@ class Refusal:
 
     def reply(self):
         return "\r\n".join(self.reply_lines())
-
-
-# --- certificates ------------------------------------------------------------
-
-def openssl(*args, cwd):
-    subprocess.run(["openssl", *args], cwd=cwd, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-
-def make_certificates(folder, kind):
-    """Makes a test CA and a server certificate of the given kind; returns (ca, cert, key)."""
-    key_opts = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    openssl("req", "-x509", *key_opts, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-            "-subj", "/CN=Velora Test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=folder)
-    if kind == "self-signed":
-        openssl("req", "-x509", *key_opts, "-keyout", "server.key", "-out", "server.pem",
-                "-days", "2", "-subj", "/CN=localhost",
-                "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", cwd=folder)
-    else:
-        names = ("DNS:mail.wrong-host.invalid" if kind == "wrong-host"
-                 else "DNS:localhost,IP:127.0.0.1")
-        common_name = "mail.wrong-host.invalid" if kind == "wrong-host" else "localhost"
-        with open(os.path.join(folder, "server.ext"), "w") as ext:
-            ext.write(f"subjectAltName={names}\n"
-                      "basicConstraints=critical,CA:FALSE\n"
-                      "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                      "extendedKeyUsage=serverAuth\n")
-        openssl("req", "-new", *key_opts, "-keyout", "server.key", "-out", "server.csr",
-                "-subj", f"/CN={common_name}", cwd=folder)
-        openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                "-CAcreateserial", "-out", "server.pem", "-days", "2",
-                "-extfile", "server.ext", cwd=folder)
-    return tuple(os.path.join(folder, name) for name in ("ca.pem", "server.pem", "server.key"))
-
-
-def server_context(cert, key):
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    return context
 
 
 # --- the server ----------------------------------------------------------------

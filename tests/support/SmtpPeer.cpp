@@ -1,19 +1,15 @@
 #include "SmtpPeer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QtDebug>
 
 namespace {
 
-// Generous: the peer makes its certificates with openssl before it listens.
-constexpr int kStartMs = 60'000;
-constexpr int kStopMs = 10'000;
+constexpr int kStartMs = PeerProcess::kStartMs;
 
 QString tlsName(SmtpPeer::Tls tls)
 {
@@ -21,16 +17,6 @@ QString tlsName(SmtpPeer::Tls tls)
     case SmtpPeer::Tls::None: return QStringLiteral("none");
     case SmtpPeer::Tls::StartTls: return QStringLiteral("starttls");
     case SmtpPeer::Tls::Implicit: return QStringLiteral("implicit");
-    }
-    return QString();
-}
-
-QString certificateName(SmtpPeer::Certificate certificate)
-{
-    switch (certificate) {
-    case SmtpPeer::Certificate::Trusted: return QStringLiteral("trusted");
-    case SmtpPeer::Certificate::WrongHost: return QStringLiteral("wrong-host");
-    case SmtpPeer::Certificate::SelfSigned: return QStringLiteral("self-signed");
     }
     return QString();
 }
@@ -88,20 +74,7 @@ SmtpPeer::SmtpPeer(const Options &options)
     start(options);
 }
 
-SmtpPeer::~SmtpPeer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    // Closing its standard input is the peer's cue to stop.
-    m_process.closeWriteChannel();
-    if (m_process.waitForFinished(kStopMs))
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(kStopMs)) {
-        m_process.kill();
-        m_process.waitForFinished(kStopMs);
-    }
-}
+SmtpPeer::~SmtpPeer() = default;
 
 void SmtpPeer::start(const Options &options)
 {
@@ -109,10 +82,9 @@ void SmtpPeer::start(const Options &options)
         m_error = QStringLiteral("no temporary spool folder: %1").arg(m_spool.errorString());
         return;
     }
-    QStringList arguments{peersDir() + QStringLiteral("/smtp_peer.py"),
-                          QStringLiteral("--spool"), m_spool.path(),
+    QStringList arguments{QStringLiteral("--spool"), m_spool.path(),
                           QStringLiteral("--tls"), tlsName(options.tls),
-                          QStringLiteral("--cert"), certificateName(options.certificate)};
+                          QStringLiteral("--cert"), peerCertificateArgument(options.certificate)};
     if (!options.authUser.isEmpty()) {
         arguments << QStringLiteral("--auth-user") << options.authUser
                   << QStringLiteral("--auth-password") << options.authPassword;
@@ -127,22 +99,11 @@ void SmtpPeer::start(const Options &options)
             arguments << QStringLiteral("--refuse-address") << options.refuseAddress;
     }
 
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(python(), arguments);
-    if (!m_process.waitForStarted(kStartMs)) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(python(), m_process.errorString());
+    const QJsonObject ready = m_peer.start(QStringLiteral("smtp_peer.py"), arguments);
+    if (ready.isEmpty()) {
+        m_error = m_peer.errorString();
         return;
     }
-    const QDeadlineTimer deadline(kStartMs);
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
-            m_error = m_process.state() == QProcess::NotRunning
-                ? QStringLiteral("the SMTP peer exited with code %1 (see its output above)").arg(m_process.exitCode())
-                : QStringLiteral("the SMTP peer did not get ready in time");
-            return;
-        }
-    }
-    const QJsonObject ready = QJsonDocument::fromJson(m_process.readLine()).object();
     const int port = ready.value(QStringLiteral("port")).toInt();
     const QString ca = ready.value(QStringLiteral("ca")).toString();
     if (!ca.isEmpty())
@@ -226,22 +187,10 @@ QJsonObject SmtpPeer::runParser(const QStringList &arguments, const QByteArray &
 
 QString SmtpPeer::peersDir()
 {
-    const QString source = qEnvironmentVariable("VELORA_SOURCE_DIR");
-    if (!source.isEmpty())
-        return source + QStringLiteral("/tests/peers");
-    // Outside ctest: the source tree this was built from.
-#ifdef VELORA_SOURCE_DIR_FALLBACK
-    return QStringLiteral(VELORA_SOURCE_DIR_FALLBACK "/tests/peers");
-#else
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../peers"));
-#endif
+    return PeerProcess::peersDir();
 }
 
 QString SmtpPeer::python()
 {
-    // Debian's python3-aiosmtpd is installed for the system interpreter only.
-    const QString system = QStringLiteral("/usr/bin/python3");
-    if (QFileInfo(system).isExecutable())
-        return system;
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+    return PeerProcess::python();
 }

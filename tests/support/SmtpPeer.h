@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeerProcess.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -16,8 +18,7 @@ class SmtpPeer
 {
 public:
     enum class Tls { None, StartTls, Implicit };
-    // Trusted: signed by the peer's test CA for localhost and 127.0.0.1.
-    enum class Certificate { Trusted, WrongHost, SelfSigned };
+    using Certificate = PeerCertificate;
     // Helo refuses EHLO and HELO; Ehlo only EHLO. Data refuses at the end of the data.
     enum class Stage { None, Greeting, Ehlo, Helo, Auth, Mail, Rcpt, Data };
 
@@ -84,7 +85,7 @@ private:
     static QJsonObject runParser(const QStringList &arguments, const QByteArray &input);
 
     QTemporaryDir m_spool;
-    QProcess m_process;
+    PeerProcess m_peer;
     quint16 m_port = 0;
     QList<QSslCertificate> m_caCertificates;
     QString m_caFile;
