@@ -3,3 +3,9 @@ velora_add_tests(editing LIBS editing velorafixture resources)
 # The editor's campaign body through the sending engine and the SMTP peer.
 target_link_libraries(editing_tst_envioeditor PRIVATE sender)
 target_include_directories(editing_tst_envioeditor PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/sender)
+
+# --- accounts: the account dialogs by hand, and their pictures for docs/ -------------------
+add_executable(velora-cuentas ${CMAKE_CURRENT_SOURCE_DIR}/editing/cuentas_demo.cpp)
+target_link_libraries(velora-cuentas PRIVATE editing velorafixture resources)
+set_target_properties(velora-cuentas PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# --- end accounts --------------------------------------------------------------------------
