@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -71,18 +72,31 @@ private:
     void Revisar()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == FUltima)
+        if (!modal || !modal->isVisible())
             return;
-        FUltima = modal;
         if (FPasos.isEmpty()) {
+            // A window a step has just closed may show for a moment while it finishes closing:
+            // only one that stays is unexpected.
+            if (modal != FSobrante) {
+                FSobrante = modal;
+                FDesde.start();
+                return;
+            }
+            if (FDesde.elapsed() < 1000)
+                return;
+            FSobrante = nullptr;
             if (auto *caja = qobject_cast<QMessageBox *>(modal))
                 Registrar(caja);
             FInesperadas << QStringLiteral("ventana inesperada %1").arg(modal->objectName());
-            modal->close();
-            if (auto *caja = qobject_cast<QMessageBox *>(modal); caja && caja->isVisible() && caja->escapeButton())
+            if (auto *caja = qobject_cast<QMessageBox *>(modal); caja && caja->escapeButton())
                 caja->escapeButton()->click();
+            else
+                modal->close();
             return;
         }
+        if (modal == FUltima)
+            return;
+        FUltima = modal;
         // Later: a step may open another modal window from inside this one.
         const Paso paso = FPasos.takeFirst();
         QTimer::singleShot(0, modal, [paso, modal] { paso(modal); });
@@ -93,4 +107,6 @@ private:
     QStringList FCajas;
     QStringList FInesperadas;
     QPointer<QWidget> FUltima;
+    QPointer<QWidget> FSobrante;
+    QElapsedTimer FDesde;
 };

@@ -7,6 +7,7 @@
 #include "Velora01Biblioteca.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ class TstEditarEmpresa : public QObject
     std::unique_ptr<TempHome> m_home;
     QString m_base;
     QMainWindow m_anfitrion;
+    QStringList m_problemas; // of the modal windows, checked after every test
 
     QStringList fila(qint64 id, const QString &columnas) const
     {
@@ -57,8 +59,9 @@ class TstEditarEmpresa : public QObject
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.EditarEmpresa(m_anfitrion.winId(), base.isEmpty() ? m_base : base, clave, id);
+        m_problemas << conductor.Inesperadas();
         if (!conductor.Terminado())
-            qWarning("quedaron pasos sin ventana");
+            m_problemas << QStringLiteral("quedaron pasos sin ventana");
         return resultado;
     }
 
@@ -71,7 +74,12 @@ private slots:
         Fixture::ejecutar(m_base, QStringLiteral("insert into Ramos values ('Alimentos'), ('Textil')"));
         m_anfitrion.show();
     }
-    void cleanup() { m_home.reset(); }
+    void cleanup()
+    {
+        m_home.reset();
+        const QStringList problemas = std::exchange(m_problemas, {});
+        QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(u'\n')));
+    }
 
     void fallas_data()
     {
@@ -285,6 +293,10 @@ private slots:
         QTest::newRow("color sin tocar") << "" << "" << "Color" << "<null>";
         QTest::newRow("calificación sin tocar") << "" << "" << "Calificacion" << "<null>";
         QTest::newRow("valor sin tocar") << "" << "" << "RFC" << "ABC010101XYZ";
+        // Colours as the bulk colour change stores them: the Windows colour value in decimal.
+        QTest::newRow("color rojo") << "dccColor" << "indice:9" << "Color" << "255";
+        QTest::newRow("color azul") << "dccColor" << "indice:12" << "Color" << "16711680";
+        QTest::newRow("tres estrellas") << "drcCalificacion" << "clic:50" << "Calificacion" << "3";
     }
     void nulos()
     {
@@ -298,6 +310,13 @@ private slots:
             escribir(d, QStringLiteral("dbtRazonComercial"), QStringLiteral("Uno y medio"));
             if (accion == QLatin1String("clic")) {
                 ::control<QCheckBox>(d, control)->click();
+            } else if (accion.startsWith(QLatin1String("indice:"))) {
+                auto *lista = ::control<QComboBox>(d, control);
+                const int i = accion.section(u':', 1).toInt();
+                lista->setCurrentIndex(i);
+                emit lista->activated(i);
+            } else if (accion.startsWith(QLatin1String("clic:"))) {
+                QTest::mouseClick(::control<QWidget>(d, control), Qt::LeftButton, {}, QPoint(accion.section(u':', 1).toInt(), 10));
             } else if (!control.isEmpty()) {
                 QWidget *w = d->findChild<QWidget *>(control);
                 w->setFocus();

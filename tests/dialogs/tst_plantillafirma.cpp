@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QFocusEvent>
 #include <QMainWindow>
 #include <QTest>
@@ -50,6 +52,7 @@ class TstPlantillaFirma : public QObject
 
     std::unique_ptr<TempHome> m_home;
     QMainWindow m_anfitrion;
+    QStringList m_problemas; // of the modal windows, checked after every test
 
     QString plantillas() const { return m_home->dataFolder() + QStringLiteral("Plantillas/"); }
     QString firmas() const { return m_home->dataFolder() + QStringLiteral("Firmas/"); }
@@ -64,21 +67,28 @@ class TstPlantillaFirma : public QObject
         return lista;
     }
 
+    void revisar(const ConductorModal &conductor)
+    {
+        m_problemas << conductor.Inesperadas();
+        if (!conductor.Terminado())
+            m_problemas << QStringLiteral("quedaron pasos sin ventana");
+    }
+
     bool plantilla(ConductorModal &conductor, const QString &nombre)
     {
         Velora01Biblioteca biblioteca;
         const QString pasado = nombre;
         const bool resultado = biblioteca.EditarPlantilla(m_anfitrion.winId(), nombre);
-        if (nombre != pasado || !conductor.Terminado() || !conductor.Inesperadas().isEmpty())
-            qWarning("%s", qPrintable(conductor.Inesperadas().join(u'\n') + QStringLiteral(" pasos pendientes: %1").arg(!conductor.Terminado())));
+        if (nombre != pasado)
+            m_problemas << QStringLiteral("el nombre del anfitrión cambió");
+        revisar(conductor);
         return resultado;
     }
     bool firma(ConductorModal &conductor, const QString &nombre)
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.EditarFirma(m_anfitrion.winId(), nombre);
-        if (!conductor.Terminado() || !conductor.Inesperadas().isEmpty())
-            qWarning("%s", qPrintable(conductor.Inesperadas().join(u'\n') + QStringLiteral(" pasos pendientes: %1").arg(!conductor.Terminado())));
+        revisar(conductor);
         return resultado;
     }
 
@@ -89,7 +99,12 @@ private slots:
         QDir().mkpath(m_home->dataFolder());
         m_anfitrion.show();
     }
-    void cleanup() { m_home.reset(); }
+    void cleanup()
+    {
+        m_home.reset();
+        const QStringList problemas = std::exchange(m_problemas, {});
+        QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(u'\n')));
+    }
 
     void plantillaNueva()
     {
@@ -167,6 +182,35 @@ private slots:
         QVERIFY(plantilla(conductor, QStringLiteral("Bienvenida")));
         QCOMPARE(titulo, QStringLiteral("Editar plantilla: Bienvenida|Editar plantilla: Bienvenida*"));
         QVERIFY(leer(plantillas() + QStringLiteral("Bienvenida.html")).contains(QStringLiteral("Texto más")));
+    }
+
+    // A file opened through "Abrir plantilla" renames the dialog; saving at closing then goes
+    // to the templates folder under that name.
+    void plantillaAbrirOtra()
+    {
+        const QString otra = m_home->path() + QStringLiteral("/otra carpeta/Promoción.html");
+        Fixtures::writeFile(otra, "<html><body><p>Promoción de verano</p></body></html>");
+        ConductorModal conductor;
+        QString titulo, texto;
+        conductor.Dialogo(Plantilla, [](QWidget *d) { d->findChild<QAbstractButton *>(QStringLiteral("btnAbrirPlantilla"))->click(); });
+        conductor.Dialogo(QStringLiteral("fodAbrirPlantilla"), [&otra](QWidget *w) {
+            auto *archivo = qobject_cast<QFileDialog *>(w);
+            // Typed into the name box, as the user would: the folder view loads in the background.
+            control(archivo, QStringLiteral("fileNameEdit"))->setText(otra);
+            static_cast<QDialog *>(archivo)->accept();
+        });
+        conductor.Dialogo(Plantilla, [&](QWidget *d) {
+            titulo = propia(d->windowTitle());
+            texto = documento(d)->toPlainText();
+            teclearDocumento(d, QStringLiteral(" y otoño"));
+            d->close();
+        });
+        conductor.Caja(QMessageBox::Yes);
+        QVERIFY(plantilla(conductor, QString()));
+        QCOMPARE(titulo, QStringLiteral("Editar plantilla: Promoción"));
+        QVERIFY(texto.contains(QStringLiteral("Promoción de verano")));
+        QVERIFY(leer(plantillas() + QStringLiteral("Promoción.html")).contains(QStringLiteral("y otoño")));
+        QVERIFY(!leer(otra).contains(QStringLiteral("otoño")));
     }
 
     // The window reopens where and as large as it was closed.
@@ -286,6 +330,24 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("Juan Pérez")));
         QVERIFY(QFileInfo::exists(firmas() + QStringLiteral("Juan.html")));
         QVERIFY(leer(firmas() + QStringLiteral("Juan 2.html")).contains(QStringLiteral("Juan Pérez")));
+    }
+
+    // A save that fails shows its error in the editor's status bar and the dialog stays open.
+    void firmaNoSeGuarda()
+    {
+        QDir().mkpath(firmas() + QStringLiteral("Ocupada.html")); // a folder where the file would go
+        ConductorModal conductor;
+        QString estado;
+        conductor.Dialogo(Firma, [&estado](QWidget *d) {
+            teclear(control(d, QStringLiteral("txtFirma")), QStringLiteral("Ocupada"));
+            teclearDocumento(d, QStringLiteral("Texto"));
+            pulsar(d, QStringLiteral("btnAceptar"));
+            estado = propia(control<QLabel>(d, QStringLiteral("sbHTMLPanel1"))->text());
+            pulsar(d, QStringLiteral("btnCancelar"));
+        });
+        QVERIFY(firma(conductor, QString()));
+        QVERIFY2(estado.contains(QStringLiteral("Ocupada.html")), qPrintable(estado));
+        QVERIFY(QFileInfo(firmas() + QStringLiteral("Ocupada.html")).isDir());
     }
 
     // A typed name that would leave the folder is refused and the dialog stays open.
