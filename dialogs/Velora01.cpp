@@ -1,4 +1,8 @@
 // The exported functions of the dialog library and the frame they share.
+//
+// The host may unload the library after any call: nothing may outlive a call (translators,
+// objects, boxes), and a text handed back into the host's objects must own its data, since
+// the literals of this library go away with it.
 #include "Velora01.h"
 
 #include "dVelora01.h"
