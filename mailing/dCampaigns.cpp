@@ -85,6 +85,9 @@ void TdmCampaigns::Configurar(const TCuenta &cuenta)
     Smtp::Settings ajustes;
     ajustes.host = cuenta.Servidor();
     ajustes.port = cuenta.Puerto();
+    ajustes.connectTimeout = PlazoConexionPrueba;
+    ajustes.replyTimeout = PlazoRespuestaPrueba;
+    ajustes.dataTimeout = PlazoRespuestaPrueba;
     if (const auto error = CuentaSmtp::AplicarCodigos(ajustes, cuenta.UseTLS(), cuenta.Encriptacion()))
         throw ECampaignError(error->message);
     m_ajustes = ajustes;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <memory>
 #include <stdexcept>
 
@@ -64,6 +66,9 @@ public:
     static constexpr const char *ScriptCreacion = "campaigns.sql";
     static constexpr const char *AsuntoPrueba = "Mensaje de prueba de Velora Mailing";
     static constexpr const char *TextoPrueba = "Mensaje de prueba";
+    // A test waits this long for the connection (TLS included) and for each reply, no longer.
+    static constexpr std::chrono::milliseconds PlazoConexionPrueba{15'000};
+    static constexpr std::chrono::milliseconds PlazoRespuestaPrueba{30'000};
 
 private:
     TdmBase *FOwner;

@@ -1,9 +1,12 @@
 #include "uCuentas.h"
 
 #include "dBase.h"
-#include "dCampaigns.h"
 #include "db/DataSet.h"
 #include "db/Statement.h"
+#include "uPruebaCuenta.h"
+#include "uVentanasCuentas.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -22,6 +25,31 @@ const QString Encriptacion = QStringLiteral("Encriptacion");
 } // namespace Columna
 
 } // namespace
+
+namespace TextosCuenta {
+
+const QStringList &CaptionsUseTLS()
+{
+    static const QStringList textos = {QStringLiteral("No usar TLS/SSL"), QStringLiteral("TLS Implícito"),
+                                       QStringLiteral("TLS Requerido"), QStringLiteral("TLS Explícito")};
+    return textos;
+}
+
+const QStringList &NombresUseTLS()
+{
+    static const QStringList textos = {QStringLiteral("Sin TLS/SSL"), QStringLiteral("TLS Implicito"),
+                                       QStringLiteral("TLS Requerido"), QStringLiteral("TLS Explisito")};
+    return textos;
+}
+
+const QStringList &CaptionsSSLVersion()
+{
+    static const QStringList textos = {QStringLiteral("SSL v2"), QStringLiteral("SSL v2.3"), QStringLiteral("SSL v3"),
+                                       QStringLiteral("TLS v1"), QStringLiteral("TLS v1.1"), QStringLiteral("TLS v1.2")};
+    return textos;
+}
+
+} // namespace TextosCuenta
 
 void TCuenta::Assign(const TCuenta &cuenta)
 {
@@ -176,11 +204,62 @@ bool TCuentas::Probar()
 bool TCuentas::Probar(const TCuenta &cuenta)
 {
     FLastMsgError.clear();
-    TdmCampaigns modulo(FOwner); // freed, and its connection ended, on every way out
-    modulo.Configurar(cuenta);
-    const bool conectado = modulo.Conectar();
-    const bool enviado = conectado && modulo.EnviarPrueba(cuenta);
-    FLastMsgError = modulo.LastMsgError();
-    modulo.Desconectar();
-    return enviado;
+    const TPruebaCuenta::Resultado resultado = TPruebaCuenta::Ejecutar(FOwner, cuenta);
+    FLastMsgError = resultado.error;
+    return resultado.exito;
+}
+
+void TCuentas::setVentanas(std::unique_ptr<TVentanasCuentas> ventanas)
+{
+    frmCuentas.reset(); // made by the previous ones
+    FVentanas = std::move(ventanas);
+}
+
+const TVentanasCuentas &TCuentas::Ventanas() const
+{
+    if (!FVentanas)
+        throw std::logic_error("Las ventanas de cuentas no están disponibles en este programa.");
+    return *FVentanas;
+}
+
+void TCuentas::Show()
+{
+    if (!frmCuentas)
+        frmCuentas = Ventanas().CrearLista(FOwner);
+    frmCuentas->setfqyCuentas(fqy.get());
+    if (!Abierta())
+        Abrir();
+    frmCuentas->ShowModal();
+}
+
+void TCuentas::Asistente()
+{
+    const std::unique_ptr<TVentanaCuenta> asistente = Ventanas().CrearAsistente(FOwner);
+    if (CierrePositivo(asistente->ShowModal()))
+        Agregar(asistente->Cuenta());
+}
+
+bool TCuentas::Editar(bool limpiarCorreo)
+{
+    return Editar(CuentaActual(), limpiarCorreo);
+}
+
+bool TCuentas::Editar(const TCuenta &cuenta, bool limpiarCorreo)
+{
+    const std::unique_ptr<TVentanaCuenta> editor = Ventanas().CrearEditor(FOwner, cuenta, limpiarCorreo);
+    if (!CierrePositivo(editor->ShowModal()))
+        return false;
+    const TCuenta editada = editor->Cuenta();
+    setActiva(editada.Activa());
+    setOrden(editada.Orden());
+    setNombre(editada.Nombre());
+    setCorreoElectronico(editada.CorreoElectronico());
+    setServidor(editada.Servidor());
+    setUsuario(editada.Usuario());
+    setClave(editada.Clave());
+    setPuerto(editada.Puerto());
+    setUseTLS(editada.UseTLS());
+    setEncriptacion(editada.Encriptacion());
+    setAutenticacion(editada.Autenticacion());
+    return true;
 }

@@ -6,9 +6,23 @@
 #include <memory>
 
 class TdmBase;
+class TVentanasCuentas;
+class TVentanaListaCuentas;
 namespace Db {
 class DataSet;
 }
+
+// Texts of the TLS codes (UseTLS 0 to 3) and protocol codes (Encriptacion 0 to 5).
+namespace TextosCuenta {
+// As the account dialogs list them: "No usar TLS/SSL", "TLS Implícito", ...
+const QStringList &CaptionsUseTLS();
+// As the settings probe names them in its messages: "Sin TLS/SSL", "TLS Implicito", ...
+const QStringList &NombresUseTLS();
+// "SSL v2", "SSL v2.3", ..., "TLS v1.2": the same in the dialogs and the probe.
+const QStringList &CaptionsSSLVersion();
+// Encriptacion stored for "no version chosen", which only a plain connection may have.
+constexpr int SinVersion = 255;
+} // namespace TextosCuenta
 
 // One SMTP account's settings, carried between the store, the account dialogs and the
 // account test. UseTLS: 0 none, 1 implicit, 2 STARTTLS required, 3 STARTTLS when offered.
@@ -140,10 +154,25 @@ public:
     // The error text of the last account test.
     QString LastMsgError() const { return FLastMsgError; }
 
+    // The account dialogs. They come from the window layer through the TVentanasCuentas this
+    // store is given; without one they throw.
+    void setVentanas(std::unique_ptr<TVentanasCuentas> ventanas);
+    // The account list, made at the first call and kept; opens the list when it is closed.
+    void Show();
+    // The new-account wizard; a positive end adds its account.
+    void Asistente();
+    // The editor on the current account; a positive end writes it back into the current row.
+    bool Editar(bool limpiarCorreo);
+    bool Editar(const TCuenta &cuenta, bool limpiarCorreo);
+
 private:
     void Escribir(const QString &columna, const QVariant &valor);
+    const TVentanasCuentas &Ventanas() const;
 
     TdmBase *FOwner;
     std::unique_ptr<Db::DataSet> fqy;
     QString FLastMsgError;
+    std::unique_ptr<TVentanasCuentas> FVentanas;
+    // Destroyed before the query it shows.
+    std::unique_ptr<TVentanaListaCuentas> frmCuentas;
 };

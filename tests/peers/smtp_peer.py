@@ -45,6 +45,9 @@ def parse_args(argv):
                    help="reply text; a newline makes a multi-line reply")
     p.add_argument("--refuse-address", help="with --refuse rcpt: refuse only this recipient")
     p.add_argument("--no-pipelining", action="store_true", help="do not offer PIPELINING")
+    p.add_argument("--require-auth", action="store_true", help="refuse MAIL before a login (530)")
+    p.add_argument("--require-tls", action="store_true",
+                   help="with --tls starttls: refuse everything but EHLO, STARTTLS and QUIT before TLS")
     p.add_argument("--verbose", action="store_true", help="log the SMTP dialogue to stderr")
     return p.parse_args(argv)
 
@@ -213,6 +216,9 @@ async def serve(args, work):
         smtp_kwargs["authenticator"] = make_authenticator(args.auth_user, args.auth_password)
     if args.tls == "starttls":
         smtp_kwargs["tls_context"] = tls_context
+        smtp_kwargs["require_starttls"] = args.require_tls
+    if args.require_auth:
+        smtp_kwargs["auth_required"] = True
 
     server = await loop.create_server(
         lambda: PeerSMTP(handler, **smtp_kwargs),

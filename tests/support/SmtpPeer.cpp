@@ -91,6 +91,10 @@ void SmtpPeer::start(const Options &options)
     }
     if (!options.pipelining)
         arguments << QStringLiteral("--no-pipelining");
+    if (options.requireAuth)
+        arguments << QStringLiteral("--require-auth");
+    if (options.requireTls)
+        arguments << QStringLiteral("--require-tls");
     if (options.refuseAt != Stage::None) {
         arguments << QStringLiteral("--refuse") << stageName(options.refuseAt)
                   << QStringLiteral("--refuse-code") << QString::number(options.refuseCode)

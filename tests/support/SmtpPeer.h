@@ -33,6 +33,8 @@ public:
         QString refuseText = QStringLiteral("5.7.1 Refused by the test peer"); // '\n': multi-line reply
         QString refuseAddress; // with Stage::Rcpt: refuse only this recipient
         bool pipelining = true; // offer PIPELINING, as most servers do
+        bool requireAuth = false; // MAIL before a login is refused with 530
+        bool requireTls = false;  // with StartTls: nothing but EHLO, STARTTLS and QUIT before TLS
     };
 
     struct Message

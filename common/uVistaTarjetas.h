@@ -7,7 +7,8 @@
 
 // Paints each row of a table model as a card: chosen columns, one per line, the first one
 // possibly in a larger font, the others with an optional grey caption. Texts that do not fit
-// end in an ellipsis and show whole as a tooltip.
+// end in an ellipsis and show whole as a tooltip. A line may lead with the check box of its
+// column's check state.
 class TTarjetaDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
         int columna = 0;
         QString titulo; // empty: no caption
         bool grande = false;
+        bool casilla = false; // the column's check state as a check box before the text
     };
 
     explicit TTarjetaDelegate(QList<Fila> filas, QObject *parent = nullptr);
@@ -40,6 +42,9 @@ private:
     int AltoFila(const QStyleOptionViewItem &option, const Fila &fila) const;
     int AnchoTitulos(const QStyleOptionViewItem &option) const;
     static QString Texto(const QModelIndex &index, const Fila &fila);
+    // Paints the check box at the start of `linea`; returns where the text begins.
+    static int PintarCasilla(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                             const QRect &linea);
 
     QList<Fila> FFilas;
     QFont FFuenteGrande;

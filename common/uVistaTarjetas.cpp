@@ -1,8 +1,10 @@
 #include "uVistaTarjetas.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
@@ -105,10 +107,12 @@ void TTarjetaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             painter->drawText(linea.titulo.adjusted(2 * Relleno, 0, -Relleno, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               fila.titulo);
         }
+        QRect texto = linea.valor.adjusted(2 * Relleno, 0, -2 * Relleno, 0);
+        if (fila.casilla)
+            texto.setLeft(PintarCasilla(painter, option, index.siblingAtColumn(fila.columna), texto));
         const QFont fuente = Fuente(option, fila);
         painter->setFont(fuente);
         painter->setPen(seleccionada ? QColor(Qt::white) : option.palette.color(QPalette::Text));
-        const QRect texto = linea.valor.adjusted(2 * Relleno, 0, -2 * Relleno, 0);
         painter->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(fuente).elidedText(Texto(index, fila), Qt::ElideRight, texto.width()));
     }
@@ -117,6 +121,20 @@ void TTarjetaDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->drawRect(tarjeta.adjusted(0, 0, -1, -1));
     }
     painter->restore();
+}
+
+int TTarjetaDelegate::PintarCasilla(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                    const QRect &linea)
+{
+    const QStyle *estilo = option.widget ? option.widget->style() : QApplication::style();
+    const int lado = estilo->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
+    QStyleOptionViewItem casilla(option);
+    casilla.rect = QRect(linea.left(), linea.top() + (linea.height() - lado) / 2, lado, lado);
+    casilla.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    const bool marcada = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    casilla.state |= marcada ? QStyle::State_On : QStyle::State_Off;
+    estilo->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &casilla, painter, option.widget);
+    return casilla.rect.right() + 1 + Relleno;
 }
 
 bool TTarjetaDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
