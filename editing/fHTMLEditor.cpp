@@ -4,6 +4,7 @@
 #include "db/Values.h"
 #include "fEnlace.h"
 #include "fInsertarTabla.h"
+#include "dBase.h"
 #include "uFirmas.h"
 #include "uControlesEditor.h"
 #include "uCampaigns.h"
@@ -190,6 +191,7 @@ void TfraHTMLEditor::CrearControles()
     cmbCampos = new QComboBox(pnlHerramientas);
     cmbCampos->setObjectName(QStringLiteral("cmbCampos"));
     cmbCampos->setToolTip(QStringLiteral("Campos personalizados"));
+    cmbCampos->setPlaceholderText(QStringLiteral("Campos"));
     cmbCampos->setFixedWidth(150);
     cmbCampos->setFocusPolicy(Qt::ClickFocus);
     cmbFirmas = new QComboBox(pnlHerramientas);
@@ -409,8 +411,7 @@ QStringList TfraHTMLEditor::CarpetasImagenes(const QString &carpetaDocumento) co
     QStringList carpetas;
     if (!carpetaDocumento.isEmpty())
         carpetas << carpetaDocumento;
-    if (!FRutaImagenes.isEmpty())
-        carpetas << FRutaImagenes;
+    carpetas << RutaImagenes();
     return carpetas;
 }
 
@@ -480,6 +481,11 @@ void TfraHTMLEditor::setModificado(bool modificado)
 {
     FModificado = modificado;
     FPanel0->setText(modificado ? QStringLiteral("Modificado") : QString());
+}
+
+QString TfraHTMLEditor::RutaImagenes() const
+{
+    return FRutaImagenes.isEmpty() ? TdmBase::RutaImagenesDatos() : FRutaImagenes;
 }
 
 void TfraHTMLEditor::setRutaDefault(const QString &ruta)

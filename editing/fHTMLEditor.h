@@ -56,8 +56,9 @@ public:
     QString RutaDefault() const { return FRutaDefault; }
     void setRutaDefault(const QString &ruta);
     // Pictures folder: working copies of inserted pictures, and a folder loaded documents may
-    // take pictures from.
-    QString RutaImagenes() const { return FRutaImagenes; }
+    // take pictures from. Unset, the pictures folder of the data folder (never the process's
+    // current folder).
+    QString RutaImagenes() const;
     void setRutaImagenes(const QString &ruta) { FRutaImagenes = ruta; }
     // The shared signature list (not owned); writing reloads it and fills cmbFirmas.
     TFirmas *Firmas() const { return FFirmas; }

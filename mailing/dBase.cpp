@@ -29,6 +29,16 @@ QString withFolder(const QString &path)
 }
 
 const QString DataFolder = QStringLiteral("/Dravik/Velora/");
+const QString CarpetaCampaigns = QStringLiteral("Campañas/");
+const QString CarpetaImagenes = QStringLiteral("Imagenes/");
+
+QString documentosBase()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (documents.endsWith(u'/'))
+        documents.chop(1);
+    return documents + DataFolder;
+}
 
 } // namespace
 
@@ -146,10 +156,7 @@ QString TdmBase::RutaImagenPresentacion() const
 
 QString TdmBase::RutaDocumentosBase() const
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    while (documents.endsWith(u'/'))
-        documents.chop(1);
-    return documents + DataFolder;
+    return documentosBase();
 }
 
 QString TdmBase::RutaDocumentos() const
@@ -169,12 +176,17 @@ QString TdmBase::RutaBanners() const
 
 QString TdmBase::RutaCampaigns() const
 {
-    return withFolder(RutaDocumentos() + QStringLiteral("Campañas/"));
+    return withFolder(RutaDocumentos() + CarpetaCampaigns);
 }
 
 QString TdmBase::RutaImagenes() const
 {
-    return withFolder(RutaCampaigns() + QStringLiteral("Imagenes/"));
+    return withFolder(RutaCampaigns() + CarpetaImagenes);
+}
+
+QString TdmBase::RutaImagenesDatos()
+{
+    return withFolder(withFolder(documentosBase() + CarpetaCampaigns) + CarpetaImagenes);
 }
 
 QString TdmBase::RutaPlantillas() const

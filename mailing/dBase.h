@@ -66,6 +66,8 @@ public:
     QString RutaPlantillas() const;
     QString RutaFirmas() const;
     QString RutaImagenes() const;
+    // The same pictures folder, for code that has no module at hand.
+    static QString RutaImagenesDatos();
     QString RutaTemp() const;
     QString RutaLog() const;
     QString RutaDataBase() const;

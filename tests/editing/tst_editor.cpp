@@ -2,6 +2,11 @@
 #include "EditorPrueba.h"
 
 #include "MessageCapture.h"
+#include "Fixtures.h"
+#include "TempHome.h"
+#include "VeloraFixture.h"
+
+#include "uFirmas.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -52,6 +57,8 @@ QStringList lista(const QJsonObject &o, const char *clave)
 class TestEditor : public QObject
 {
     Q_OBJECT
+
+    TempHome m_home; // the default pictures folder lies in the data folder
 
 private slots:
     // Saved, checked by Python's parser, read back and saved again: the same bytes.
@@ -211,6 +218,39 @@ private slots:
         QCOMPARE(QDir(raiz.filePath(QStringLiteral("otra_files"))).entryList(QDir::Files).size(), 2);
         QVERIFY(bytes.contains(("src=\"" + remota + "\"").toUtf8()));
         QVERIFY(bytes.contains("src=\"../fuera/ajena.png\""));
+    }
+
+    // Signatures from the list, appended at the end with their pictures.
+    void firmas()
+    {
+        Fixture::Entorno e;
+        const QString carpeta = e.dm.RutaFirmas();
+        QDir(carpeta).mkpath(QStringLiteral("Ana_files"));
+        const QString foto = imagen(carpeta + QStringLiteral("Ana_files/foto.png"), Qt::darkGreen, QSize(9, 9));
+        Fixtures::writeFile(carpeta + QStringLiteral("Ana.html"),
+                            "<p>Ana P\xc3\xa9rez</p><p><img src=\"Ana_files/foto.png\"></p>");
+        Fixtures::writeFile(carpeta + QStringLiteral("Luis.html"), "<p>Luis</p>");
+        TfraHTMLEditor marco;
+        marco.setFirmas(e.dm.Firmas());
+        auto *combo = hijo<QComboBox>(marco, "cmbFirmas");
+        QStringList nombres;
+        for (int i = 0; i < combo->count(); ++i)
+            nombres << combo->itemText(i);
+        QCOMPARE(QSet<QString>(nombres.begin(), nombres.end()), QSet<QString>({"Ana", "Luis"}));
+        QTextCursor(marco.Documento()).insertText(QStringLiteral("Saludos"));
+
+        elegir(marco, "cmbFirmas", QStringLiteral("Ana"));
+        QCOMPARE(marco.Documento()->toPlainText().left(17), QStringLiteral("SaludosAna Pérez\n"));
+        QCOMPARE(marco.Documento()->ImagenesUsadas().size(), 1);
+        QCOMPARE(combo->currentText(), QStringLiteral("Ana"));
+
+        // A signature deleted after the list was filled appends nothing.
+        QFile::remove(carpeta + QStringLiteral("Luis.html"));
+        const QString antes = marco.Documento()->toPlainText();
+        elegir(marco, "cmbFirmas", QStringLiteral("Luis"));
+        QCOMPARE(marco.Documento()->toPlainText(), antes);
+        QVERIFY(marco.TextoPanel(1).isEmpty());
+        QVERIFY(QFileInfo::exists(foto));
     }
 
     // First entry, changes, and the source pane.
