@@ -265,6 +265,25 @@ private slots:
         QCOMPARE(archivos(), antes);
     }
 
+    // A file that cannot be read ends the call with the box and false.
+    void archivoIlegible_data()
+    {
+        QTest::addColumn<bool>("esFirma");
+        QTest::newRow("plantilla") << false;
+        QTest::newRow("firma") << true;
+    }
+    void archivoIlegible()
+    {
+        QFETCH(bool, esFirma);
+        QDir().mkpath((esFirma ? firmas() : plantillas()) + QStringLiteral("Rota.html")); // a folder, no file
+        ConductorModal conductor;
+        conductor.Caja(QMessageBox::Ok);
+        QVERIFY(!(esFirma ? firma(conductor, QStringLiteral("Rota")) : plantilla(conductor, QStringLiteral("Rota"))));
+        QCOMPARE(conductor.Cajas().size(), 1);
+        QVERIFY2(conductor.Cajas().first().section(u'|', 1).startsWith(Falla), qPrintable(conductor.Cajas().first()));
+        QVERIFY(!QFileInfo::exists(m_home->dataFolder() + QStringLiteral("Plantilla.dat")));
+    }
+
     void firmaNueva()
     {
         ConductorModal conductor;
