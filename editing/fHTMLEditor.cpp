@@ -263,6 +263,8 @@ void TfraHTMLEditor::CrearControles()
     red = new TEditorTexto(splHTML);
     FDocumento = new TDocumentoHTML(red);
     red->setDocumento(FDocumento);
+    // The widget's font is what Qt falls back on; the document's default stays in force.
+    red->setFont(FDocumento->defaultFont());
     red->setTabChangesFocus(false);
     pnlHTML = new QWidget(splHTML);
     pnlHTML->setObjectName(QStringLiteral("pnlHTML"));

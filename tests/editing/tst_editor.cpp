@@ -122,6 +122,34 @@ private slots:
         QCOMPARE(otro.HTML(), html);
     }
 
+    // A template written elsewhere (headings, font tags, nested lists and tables, a rule,
+    // breaks, spaces, a style sheet): after one save, reading and saving give the same bytes.
+    void plantillaAjena()
+    {
+        QTemporaryDir dir;
+        QDir raiz(dir.path());
+        raiz.mkpath(QStringLiteral("a"));
+        raiz.mkpath(QStringLiteral("b"));
+        const QString original = dir.filePath(QStringLiteral("plantilla.html"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("VELORA_SOURCE_DIR") + QStringLiteral("/tests/editing/plantilla_ajena.html"),
+                            original));
+        imagen(dir.filePath(QStringLiteral("logo.png")), Qt::red, QSize(50, 30));
+        TfraHTMLEditor uno;
+        uno.CargarHTML(original);
+        uno.GuardarHTML(dir.filePath(QStringLiteral("a/Boletin.html")));
+        const QJsonObject revision = revisar(dir.filePath(QStringLiteral("a/Boletin.html")));
+        QVERIFY2(lista(revision, "errores").isEmpty(), qPrintable(lista(revision, "errores").join(u'\n')));
+        QCOMPARE(lista(revision, "imagenes").size(), 1);
+        TfraHTMLEditor dos;
+        dos.CargarHTML(dir.filePath(QStringLiteral("a/Boletin.html")));
+        dos.GuardarHTML(dir.filePath(QStringLiteral("b/Boletin.html")));
+        const QByteArray primero = leer(dir.filePath(QStringLiteral("a/Boletin.html")));
+        const QByteArray segundo = leer(dir.filePath(QStringLiteral("b/Boletin.html")));
+        if (primero != segundo)
+            qInfo().noquote() << primero << "\n----\n" << segundo;
+        QCOMPARE(segundo, primero);
+    }
+
     void enlaces_data()
     {
         QTest::addColumn<QString>("direccion");
