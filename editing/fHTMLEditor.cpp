@@ -46,7 +46,6 @@ namespace {
 
 using IconosEditor::Icono;
 
-constexpr qint64 MaximoImagen = 64 * 1024 * 1024;
 const QStringList EsquemasAbiertos = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
 
 // The busy cursor for the life of the object.
@@ -525,10 +524,7 @@ void TfraHTMLEditor::Iniciar()
 
 void TfraHTMLEditor::InsertarImagen(const QString &archivo)
 {
-    QFile file(archivo);
-    QString nombre;
-    if (file.size() <= MaximoImagen && file.open(QIODevice::ReadOnly))
-        nombre = FDocumento->AgregarImagen(file.readAll());
+    const QString nombre = FDocumento->AgregarArchivo(archivo);
     if (nombre.isEmpty()) {
         AddLog(QStringLiteral("No se pudo cargar la imagen"));
         return;

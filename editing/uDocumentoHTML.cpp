@@ -24,7 +24,6 @@ namespace {
 
 constexpr QChar SeparadorLinea(QChar::LineSeparator);
 constexpr QChar Objeto(QChar::ObjectReplacementCharacter);
-constexpr qsizetype MaximoImagen = 64 * 1024 * 1024; // a picture file larger than this is no picture
 
 // ---------------------------------------------------------------- writing ------------------
 
@@ -519,14 +518,6 @@ QString prepararParaQt(const QString &html)
     return r;
 }
 
-QByteArray leerImagen(const QString &archivo)
-{
-    QFile f(archivo);
-    if (f.size() > MaximoImagen || !f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 bool dentroDeAlguna(const QString &archivo, const QStringList &carpetas)
 {
     // Links are followed first, so a link inside the folder cannot point out of it.
@@ -576,6 +567,14 @@ QString TDocumentoHTML::AgregarImagen(const QByteArray &datos)
     if (!FImagenes.contains(nombre))
         FImagenes.insert(nombre, {datos, formato});
     return nombre;
+}
+
+QString TDocumentoHTML::AgregarArchivo(const QString &archivo)
+{
+    QFile f(archivo);
+    if (f.size() > MaximoImagen || !f.open(QIODevice::ReadOnly))
+        return {};
+    return AgregarImagen(f.readAll());
 }
 
 const TDocumentoHTML::Imagen *TDocumentoHTML::BuscarImagen(const QString &nombre) const
@@ -672,7 +671,7 @@ QStringList TDocumentoHTML::Importar(const QString &html, const QString &carpeta
                 const QString ruta = url.isLocalFile() ? url.toLocalFile() : QUrl::fromPercentEncoding(src.toUtf8());
                 const QString archivo = QDir(carpetaBase).absoluteFilePath(ruta);
                 if (dentroDeAlguna(archivo, carpetasPermitidas))
-                    nombre = AgregarImagen(leerImagen(archivo));
+                    nombre = AgregarArchivo(archivo);
             }
             hecha = resueltas.insert(src, nombre);
             if (nombre.isEmpty())

@@ -325,6 +325,20 @@ private slots:
         QVERIFY(marco.Documento()->toPlainText().endsWith(QStringLiteral("[NOMBRE]")));
         QCOMPARE(hijo<QComboBox>(marco, "cmbCampos")->currentIndex(), -1);
 
+        // Sample text: the sixth click and later ones give the fifth paragraph again.
+        for (int i = 0; i < 7; ++i)
+            clic(marco, "btnLorem");
+        const QStringList parrafos = marco.Documento()->toPlainText().split(u'\n');
+        QCOMPARE(parrafos.at(parrafos.size() - 2).size(), 964);
+        QVERIFY(parrafos.at(parrafos.size() - 3).startsWith(QStringLiteral("Aenean ac ullamcorper felis")));
+        QCOMPARE(parrafos.at(parrafos.size() - 5).size(), 698);
+
+        // A file that is no picture inserts nothing.
+        const int antes = marco.Documento()->characterCount();
+        marco.InsertarImagen(QStringLiteral("/etc/hostname"));
+        QCOMPARE(marco.Documento()->characterCount(), antes);
+        QVERIFY(hijo<QPlainTextEdit>(marco, "memLog")->toPlainText().contains(QStringLiteral(": No se pudo cargar la imagen")));
+
         // An unreadable file from a button lands in status panel 1, not in a box.
         MessageCapture cajas;
         marco.Proteger([&] { marco.CargarHTML(QStringLiteral("/no/existe.html")); });
