@@ -46,7 +46,6 @@ namespace {
 
 using IconosEditor::Icono;
 
-constexpr qint64 MaximoImagen = 64 * 1024 * 1024;
 const QStringList EsquemasAbiertos = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
 
 // The busy cursor for the life of the object.
@@ -263,6 +262,8 @@ void TfraHTMLEditor::CrearControles()
     red = new TEditorTexto(splHTML);
     FDocumento = new TDocumentoHTML(red);
     red->setDocumento(FDocumento);
+    // The widget's font is what Qt falls back on; the document's default stays in force.
+    red->setFont(FDocumento->defaultFont());
     red->setTabChangesFocus(false);
     pnlHTML = new QWidget(splHTML);
     pnlHTML->setObjectName(QStringLiteral("pnlHTML"));
@@ -523,10 +524,7 @@ void TfraHTMLEditor::Iniciar()
 
 void TfraHTMLEditor::InsertarImagen(const QString &archivo)
 {
-    QFile file(archivo);
-    QString nombre;
-    if (file.size() <= MaximoImagen && file.open(QIODevice::ReadOnly))
-        nombre = FDocumento->AgregarImagen(file.readAll());
+    const QString nombre = FDocumento->AgregarArchivo(archivo);
     if (nombre.isEmpty()) {
         AddLog(QStringLiteral("No se pudo cargar la imagen"));
         return;

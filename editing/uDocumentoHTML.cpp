@@ -24,7 +24,6 @@ namespace {
 
 constexpr QChar SeparadorLinea(QChar::LineSeparator);
 constexpr QChar Objeto(QChar::ObjectReplacementCharacter);
-constexpr qsizetype MaximoImagen = 64 * 1024 * 1024; // a picture file larger than this is no picture
 
 // ---------------------------------------------------------------- writing ------------------
 
@@ -262,7 +261,9 @@ private:
         if (f.textIndent() != 0)
             e << QLatin1String("text-indent:") + px(f.textIndent());
         e << QLatin1String("text-align:") + alineacion(f.alignment());
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0)
+        // Qt's reader gives the paragraphs of a coloured cell the cell's colour; it is the cell's.
+        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0
+            && f.background().color() != FFondoCelda)
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
             e << QLatin1String("line-height:") + numero(f.lineHeight()) + u'%';
@@ -400,14 +401,20 @@ private:
         else if (f.alignment() & Qt::AlignRight)
             e << QStringLiteral("margin-left:auto");
         FHtml += QLatin1String("<table") + atributos + QLatin1String(" style=\"") + e.join(u';') + QLatin1String("\">\n");
-        const QList<QTextLength> columnas = f.columnWidthConstraints();
+        // Each column's width goes on its first cell that spans no other column.
+        QList<QTextLength> columnas = f.columnWidthConstraints();
         for (int r = 0; r < t->rows(); ++r) {
             FHtml += QLatin1String("<tr>");
             for (int c = 0; c < t->columns(); ++c) {
                 const QTextTableCell celda = t->cellAt(r, c);
                 if (celda.row() != r || celda.column() != c)
                     continue;
-                celdaHtml(t, celda, r == 0 && c < columnas.size() ? columnas.at(c) : QTextLength(), bordeTabla);
+                QTextLength anchoCelda;
+                if (celda.columnSpan() == 1 && c < columnas.size()) {
+                    anchoCelda = columnas.at(c);
+                    columnas[c] = QTextLength();
+                }
+                celdaHtml(t, celda, anchoCelda, bordeTabla);
             }
             FHtml += QLatin1String("</tr>\n");
         }
@@ -444,6 +451,8 @@ private:
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         FHtml += QLatin1String("<td") + atributos + QLatin1String(" style=\"") + e.join(u';') + QLatin1String("\">");
         const QList<ListaAbierta> fuera = std::exchange(FListas, {});
+        const QColor fondoFuera = std::exchange(
+            FFondoCelda, f.background().style() != Qt::NoBrush ? f.background().color() : QColor());
         for (auto it = celda.begin(); !it.atEnd(); ++it) {
             if (QTextFrame *hijo = it.currentFrame()) {
                 cerrarListas(0);
@@ -457,6 +466,7 @@ private:
         }
         cerrarListas(0);
         FListas = fuera;
+        FFondoCelda = fondoFuera;
         if (FHtml.endsWith(u'\n'))
             FHtml.chop(1);
         FHtml += QLatin1String("</td>");
@@ -466,31 +476,37 @@ private:
     const std::function<QString(const QString &)> &FRutaImagen;
     const QFont FFuente;
     QList<ListaAbierta> FListas;
+    QColor FFondoCelda; // of the cell being written; invalid outside cells
     QString FHtml;
 };
 
 // ---------------------------------------------------------------- reading ------------------
 
-// What our own files say in standard CSS that Qt's reader only takes as attributes.
+// What our own files say in standard CSS that Qt's reader only takes as attributes: the
+// alignment of a table and justified paragraphs.
 QString prepararParaQt(const QString &html)
 {
-    static const QRegularExpression tabla(QStringLiteral("<table\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression etiqueta(QStringLiteral("<(table|p|li)\\b([^>]*)>"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QString r;
     r.reserve(html.size());
     qsizetype copiado = 0;
-    for (auto it = tabla.globalMatch(html); it.hasNext();) {
+    for (auto it = etiqueta.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString atributos = m.captured(1);
+        const QString atributos = m.captured(2);
+        const bool tabla = m.captured(1).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
         QString extra;
-        if (atributos.contains(QLatin1String("margin-left:auto;margin-right:auto")))
+        if (atributos.contains(QLatin1String("text-align:justify")))
+            extra = QStringLiteral(" align=\"justify\"");
+        else if (tabla && atributos.contains(QLatin1String("margin-left:auto;margin-right:auto")))
             extra = QStringLiteral(" align=\"center\"");
-        else if (atributos.contains(QLatin1String("margin-left:auto")))
+        else if (tabla && atributos.contains(QLatin1String("margin-left:auto")))
             extra = QStringLiteral(" align=\"right\"");
         if (extra.isEmpty())
             continue;
-        r += QStringView(html).mid(copiado, m.capturedEnd(1) - copiado);
+        r += QStringView(html).mid(copiado, m.capturedEnd(2) - copiado);
         r += extra;
-        copiado = m.capturedEnd(1);
+        copiado = m.capturedEnd(2);
     }
     r += QStringView(html).mid(copiado);
     // Qt's reader takes white space around the end of the body as text of the last paragraph.
@@ -500,14 +516,6 @@ QString prepararParaQt(const QString &html)
     if (fin.hasMatch())
         r.truncate(fin.capturedStart());
     return r;
-}
-
-QByteArray leerImagen(const QString &archivo)
-{
-    QFile f(archivo);
-    if (f.size() > MaximoImagen || !f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
 }
 
 bool dentroDeAlguna(const QString &archivo, const QStringList &carpetas)
@@ -559,6 +567,14 @@ QString TDocumentoHTML::AgregarImagen(const QByteArray &datos)
     if (!FImagenes.contains(nombre))
         FImagenes.insert(nombre, {datos, formato});
     return nombre;
+}
+
+QString TDocumentoHTML::AgregarArchivo(const QString &archivo)
+{
+    QFile f(archivo);
+    if (f.size() > MaximoImagen || !f.open(QIODevice::ReadOnly))
+        return {};
+    return AgregarImagen(f.readAll());
 }
 
 const TDocumentoHTML::Imagen *TDocumentoHTML::BuscarImagen(const QString &nombre) const
@@ -655,7 +671,7 @@ QStringList TDocumentoHTML::Importar(const QString &html, const QString &carpeta
                 const QString ruta = url.isLocalFile() ? url.toLocalFile() : QUrl::fromPercentEncoding(src.toUtf8());
                 const QString archivo = QDir(carpetaBase).absoluteFilePath(ruta);
                 if (dentroDeAlguna(archivo, carpetasPermitidas))
-                    nombre = AgregarImagen(leerImagen(archivo));
+                    nombre = AgregarArchivo(archivo);
             }
             hecha = resueltas.insert(src, nombre);
             if (nombre.isEmpty())

@@ -27,6 +27,10 @@ public:
     // Keeps a picture's bytes; returns its name ("<hash>.<ext>"), empty when the bytes are no
     // picture Qt can read.
     QString AgregarImagen(const QByteArray &datos);
+    // The same for a picture file; empty also when it cannot be read or is larger than
+    // MaximoImagen.
+    QString AgregarArchivo(const QString &archivo);
+    static constexpr qint64 MaximoImagen = 64 * 1024 * 1024;
     // A picture held by the document, or nullptr.
     const Imagen *BuscarImagen(const QString &nombre) const;
 

@@ -122,6 +122,34 @@ private slots:
         QCOMPARE(otro.HTML(), html);
     }
 
+    // A template written elsewhere (headings, font tags, nested lists and tables, a rule,
+    // breaks, spaces, a style sheet): after one save, reading and saving give the same bytes.
+    void plantillaAjena()
+    {
+        QTemporaryDir dir;
+        QDir raiz(dir.path());
+        raiz.mkpath(QStringLiteral("a"));
+        raiz.mkpath(QStringLiteral("b"));
+        const QString original = dir.filePath(QStringLiteral("plantilla.html"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("VELORA_SOURCE_DIR") + QStringLiteral("/tests/editing/plantilla_ajena.html"),
+                            original));
+        imagen(dir.filePath(QStringLiteral("logo.png")), Qt::red, QSize(50, 30));
+        TfraHTMLEditor uno;
+        uno.CargarHTML(original);
+        uno.GuardarHTML(dir.filePath(QStringLiteral("a/Boletin.html")));
+        const QJsonObject revision = revisar(dir.filePath(QStringLiteral("a/Boletin.html")));
+        QVERIFY2(lista(revision, "errores").isEmpty(), qPrintable(lista(revision, "errores").join(u'\n')));
+        QCOMPARE(lista(revision, "imagenes").size(), 1);
+        TfraHTMLEditor dos;
+        dos.CargarHTML(dir.filePath(QStringLiteral("a/Boletin.html")));
+        dos.GuardarHTML(dir.filePath(QStringLiteral("b/Boletin.html")));
+        const QByteArray primero = leer(dir.filePath(QStringLiteral("a/Boletin.html")));
+        const QByteArray segundo = leer(dir.filePath(QStringLiteral("b/Boletin.html")));
+        if (primero != segundo)
+            qInfo().noquote() << primero << "\n----\n" << segundo;
+        QCOMPARE(segundo, primero);
+    }
+
     void enlaces_data()
     {
         QTest::addColumn<QString>("direccion");
@@ -296,6 +324,20 @@ private slots:
         elegir(marco, "cmbCampos", QStringLiteral("[NOMBRE]"));
         QVERIFY(marco.Documento()->toPlainText().endsWith(QStringLiteral("[NOMBRE]")));
         QCOMPARE(hijo<QComboBox>(marco, "cmbCampos")->currentIndex(), -1);
+
+        // Sample text: the sixth click and later ones give the fifth paragraph again.
+        for (int i = 0; i < 7; ++i)
+            clic(marco, "btnLorem");
+        const QStringList parrafos = marco.Documento()->toPlainText().split(u'\n');
+        QCOMPARE(parrafos.at(parrafos.size() - 2).size(), 964);
+        QVERIFY(parrafos.at(parrafos.size() - 3).startsWith(QStringLiteral("Aenean ac ullamcorper felis")));
+        QCOMPARE(parrafos.at(parrafos.size() - 5).size(), 698);
+
+        // A file that is no picture inserts nothing.
+        const int antes = marco.Documento()->characterCount();
+        marco.InsertarImagen(QStringLiteral("/etc/hostname"));
+        QCOMPARE(marco.Documento()->characterCount(), antes);
+        QVERIFY(hijo<QPlainTextEdit>(marco, "memLog")->toPlainText().contains(QStringLiteral(": No se pudo cargar la imagen")));
 
         // An unreadable file from a button lands in status panel 1, not in a box.
         MessageCapture cajas;
