@@ -4,9 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORA_BENCH=ON
-cmake --build build-bench --target bench_envio bench_lista bench_memoria bench_editor
+bancos=(bench_envio bench_lista bench_memoria
+  bench_editor
+  bench_dravik
+  bench_reneva
+)
+cmake --build build-bench --target "${bancos[@]}"
 export QT_QPA_PLATFORM=offscreen
-for banco in bench_envio bench_lista bench_memoria bench_editor; do
+for banco in "${bancos[@]}"; do
   echo "== ${banco}"
   "build-bench/bench/${banco}"
 done

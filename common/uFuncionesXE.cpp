@@ -2,6 +2,8 @@
 
 #include "uCursorAplicacion.h"
 
+#include "process/ProcessList.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -54,4 +56,38 @@ QString FormatoBytes(qint64 bytes)
     if (bytes > KB)
         return dosDecimales(bytes, KB) + QStringLiteral(" KB");
     return dosDecimales(bytes, 1) + QStringLiteral(" bytes");
+}
+
+namespace {
+
+QString mayusculasAscii(QString texto)
+{
+    for (QChar &c : texto) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return texto;
+}
+
+bool coincideNombre(const QString &ejecutable, const QString &buscado)
+{
+    const QString ruta = mayusculasAscii(ejecutable);
+    const QString nombre = ruta.mid(ruta.lastIndexOf(u'/') + 1);
+    return nombre == buscado || ruta == buscado;
+}
+
+} // namespace
+
+bool TerminarProceso(const QString &nombre)
+{
+    const QString buscado = mayusculasAscii(nombre);
+    bool resultado = false;
+    for (const Process::Entry &proceso : Process::ownProcesses()) {
+        if (!coincideNombre(proceso.executable, buscado))
+            continue;
+        resultado = Process::terminate(proceso.pid, [&](const Process::Entry &ahora) {
+            return coincideNombre(ahora.executable, buscado);
+        });
+    }
+    return resultado;
 }

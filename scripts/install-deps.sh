@@ -13,9 +13,11 @@ packages=(
   python3 python3-aiosmtpd python3-openpyxl openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
 )
+packages+=(gnome-keyring) # the mail library's tests: a real desktop keyring on a private bus
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(postfix)
+  packages+=(curl unzip) # the updater benchmark's shell pipeline
 fi
 
 missing=()

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// A ZIP archive that cannot be read or unpacked; the text is for the user.
+class EArchiveError : public std::runtime_error
+{
+public:
+    explicit EArchiveError(const QString &mensaje);
+    QString Mensaje() const;
+};
+
+// Unpacks ZIP archives (libzip) under a folder. Every entry name is checked before anything is
+// written: absolute names, ".." and links are refused, so an archive can only write inside
+// the folder. Entries are streamed in pieces.
+class ZipArchive
+{
+public:
+    struct Extracted
+    {
+        QString name;     // relative path under the folder, '/' separated
+        bool isFolder = false;
+        bool hasMode = false; // the archive carried Unix permissions for it
+    };
+    // Bytes written so far and in all; called often enough to keep a window responsive.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    // Creates sub-folders as needed and overwrites files. Throws EArchiveError naming the
+    // archive and the entry or the system's reason (a full disk, for one).
+    static QList<Extracted> extractAll(const QString &archive, const QString &folder, const Progress &progress = {});
+
+    // The relative path an entry name stands for, or an empty text when the name is refused.
+    static QString safeEntryPath(const QString &entryName);
+};

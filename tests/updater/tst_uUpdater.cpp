@@ -1,0 +1,148 @@
+#include "uUpdater.h"
+
+#include "OsError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The update files of the program folder: address, update list and version file.
+class TstUUpdater : public QObject
+{
+    Q_OBJECT
+
+    static void escribir(const QString &ruta, const QByteArray &bytes)
+    {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray leer(const QString &ruta)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    void direccion_data()
+    {
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<QString>("esperada");
+        QTest::newRow("espacios y salto") << QByteArray("  http://a.mx/upd/ \r\n") << "http://a.mx/upd/";
+        QTest::newRow("BOM y tabulador") << QByteArray("\xEF\xBB\xBF\thttp://a.mx/\x01") << "http://a.mx/";
+        QTest::newRow("Windows-1252") << QByteArray("http://a.mx/a\xF1o/") << "http://a.mx/año/";
+    }
+    void direccion()
+    {
+        QFETCH(QByteArray, contenido);
+        QFETCH(QString, esperada);
+        QTemporaryDir dir;
+        escribir(dir.filePath("renup.dat"), contenido);
+        QCOMPARE(TDravikUpdater(dir.path()).DireccionActualizacion(), esperada);
+    }
+
+    void sinDireccionFalla()
+    {
+        QTemporaryDir dir;
+        TDravikUpdater u(dir.path());
+        try {
+            u.DireccionActualizacion();
+            QFAIL("no error");
+        } catch (const EOSError &e) {
+            QVERIFY(e.Mensaje().contains(QLatin1String("renup.dat")));
+        }
+    }
+
+    void lista()
+    {
+        QTemporaryDir dir;
+        escribir(dir.filePath("reneva.ini"),
+                 "[Update]\r\nFecha=31/12/2023\r\nVersion=3.0.0.23\r\n[Bin]\r\na.exe=a.zip\r\nb.dll=pack.zip\r\nc.txt=\r\n[EXE]\r\nMain=tesdra\r\n");
+        TDravikUpdater u(dir.path());
+        QCOMPARE(u.TotalBins(), 0); // nothing read before Refresh
+        u.Refresh();
+        QCOMPARE(u.TotalBins(), 3);
+        QCOMPARE(u.Bin(0), QStringLiteral("a.zip"));
+        QCOMPARE(u.Bin(1), QStringLiteral("pack.zip"));
+        QCOMPARE(u.Bin(2), QStringLiteral("c.txt")); // the key itself
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, u.Bin(3));
+        QCOMPARE(u.Ejecutable(), QStringLiteral("tesdra"));
+        QCOMPARE(u.VersionINI(), QStringLiteral("3.0.0.23"));
+        QCOMPARE(u.FechaINI(), QDate(2023, 12, 31));
+    }
+
+    void fechaDeLista_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("lista");
+        QTest::addColumn<QDate>("fecha");
+        QTest::newRow("es_MX") << "es_MX" << QByteArray("[Update]\nFecha=31/12/2023\n") << QDate(2023, 12, 31);
+        QTest::newRow("en_US") << "en_US" << QByteArray("[Update]\nFecha=31/12/2023\n") << QDate(2023, 12, 31);
+        QTest::newRow("ISO no convierte") << "es_MX" << QByteArray("[Update]\nFecha=2023-12-31\n") << QDate(1899, 12, 30);
+        QTest::newRow("sin sección") << "es_MX" << QByteArray("[Bin]\n") << QDate(100, 1, 1);
+    }
+    void fechaDeLista()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, lista);
+        QFETCH(QDate, fecha);
+        QLocale::setDefault(QLocale(locale));
+        QTemporaryDir dir;
+        escribir(dir.filePath("reneva.ini"), lista);
+        TDravikUpdater u(dir.path());
+        u.CargarVersionINI();
+        QCOMPARE(u.FechaINI(), fecha);
+    }
+
+    void archivoDeVersion_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("es_MX") << "es_MX";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void archivoDeVersion()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        QTemporaryDir dir;
+        TDravikUpdater u(dir.path());
+        QCOMPARE(u.VersionUltimaActualizacion(), QStringLiteral("0"));
+        QCOMPARE(u.FechaUltimaActualizacion(), QDate(100, 1, 1));
+
+        // The date first: "0" stands in for the version until one is written.
+        u.setFechaUltimaActualizacion(QDate(1999, 12, 31));
+        QVERIFY(leer(dir.filePath("version.dat")).startsWith("0\r\n"));
+        QVERIFY(leer(dir.filePath("version.dat")).contains("1999")); // four-digit year
+        QCOMPARE(u.FechaUltimaActualizacion(), QDate(1999, 12, 31));
+        u.setVersionUltimaActualizacion(QStringLiteral("3.0.0.30"));
+        QCOMPARE(u.VersionUltimaActualizacion(), QStringLiteral("3.0.0.30"));
+        QCOMPARE(u.FechaUltimaActualizacion(), QDate(1999, 12, 31));
+
+        // The version alone, then the date: the "Fecha" placeholder is replaced.
+        QFile::remove(dir.filePath("version.dat"));
+        u.setVersionUltimaActualizacion(QString());
+        QCOMPARE(leer(dir.filePath("version.dat")), QByteArray("\r\n"));
+        u.setFechaUltimaActualizacion(QDate(2030, 1, 2));
+        QCOMPARE(u.FechaUltimaActualizacion(), QDate(2030, 1, 2));
+
+        // Further lines are carried along.
+        escribir(dir.filePath("version.dat"), "1\r\nno es fecha\r\nextra\r\n");
+        QCOMPARE(u.FechaUltimaActualizacion(), QDate(100, 1, 1));
+        u.setVersionUltimaActualizacion(QStringLiteral("2"));
+        QVERIFY(leer(dir.filePath("version.dat")).endsWith("extra\r\n"));
+
+        // Lines a file does not have.
+        escribir(dir.filePath("version.dat"), "");
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, u.VersionUltimaActualizacion());
+        escribir(dir.filePath("version.dat"), "1\r\n");
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, u.FechaUltimaActualizacion());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUUpdater)
+#include "tst_uUpdater.moc"

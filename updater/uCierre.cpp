@@ -1,0 +1,37 @@
+#include "uCierre.h"
+
+#include "uErrores.h"
+#include "uFuncionesXE.h"
+#include "uNombres.h"
+
+#include "window/X11Windows.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+QString CerrarSoftware(int esperaMs)
+{
+    try {
+        const std::unique_ptr<X11Windows> x11 = X11Windows::connect();
+        if (!x11) {
+            TerminarProceso(Nombres::Producto);
+            return QString();
+        }
+        const QList<uint32_t> ventanas = x11->findByTitle(Nombres::TituloProducto);
+        if (ventanas.isEmpty())
+            return QString();
+        for (const uint32_t ventana : ventanas)
+            x11->requestClose(ventana);
+        const QDeadlineTimer plazo(esperaMs);
+        while (!plazo.hasExpired() && !x11->findByTitle(Nombres::TituloProducto).isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+        if (!x11->findByTitle(Nombres::TituloProducto).isEmpty())
+            TerminarProceso(Nombres::Producto);
+        return QString();
+    } catch (const std::exception &e) {
+        return TextoError(e);
+    }
+}

@@ -1,0 +1,6 @@
+#include "uErrores.h"
+
+QString TextoError(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
