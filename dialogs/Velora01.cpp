@@ -11,8 +11,8 @@
 #include "fEditarPlantilla.h"
 #include "fEditarRegistro.h"
 #include "uMyMessage.h"
-#include "uPropietario.h"
 #include "uResultadoModal.h"
+#include "uVentanaDueno.h"
 
 #include <QApplication>
 #include <QThread>
@@ -40,18 +40,17 @@ bool HayInterfaz(const char *exportacion)
     return false;
 }
 
-// One call: the host's window as owner, a data module of its own, the dialog, and the error
-// box for whatever fails on the way. The module and the dialog are freed on every path.
-// `cuerpo(dm, propietario)` prepares, shows the dialog and writes back; it returns the result.
+// One call: a data module of its own, the dialog, and the error box for whatever fails on the
+// way. The module and the dialog are freed on every path. `cuerpo(dm)` prepares, shows the
+// dialog and writes back; it returns the result.
 template<typename Cuerpo>
-bool Llamada(const char *exportacion, quintptr handle, Cuerpo &&cuerpo)
+bool Llamada(const char *exportacion, Cuerpo &&cuerpo)
 {
     if (!HayInterfaz(exportacion))
         return false;
-    const TPropietario propietario(handle);
     try {
         TdmVelora01 dm;
-        return cuerpo(dm, propietario);
+        return cuerpo(dm);
     } catch (const std::exception &e) {
         TMyMessage().ShowExcepcion(e, TextoFalla);
         return false;
@@ -59,9 +58,9 @@ bool Llamada(const char *exportacion, quintptr handle, Cuerpo &&cuerpo)
 }
 
 // Shows a dialog modally over the host's window; true on a positive close.
-bool Mostrar(QDialog &dialogo, const TPropietario &propietario)
+bool Mostrar(QDialog &dialogo, quintptr handle)
 {
-    propietario.Adoptar(&dialogo);
+    AsignarDueno(dialogo, handle);
     return ResultadoPositivo(dialogo.exec());
 }
 
@@ -71,7 +70,7 @@ extern "C" {
 
 bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassword, qint32 &AID)
 {
-    return Llamada("EditarEmpresa", AHandle, [&](TdmVelora01 &dm, const TPropietario &propietario) {
+    return Llamada("EditarEmpresa", [&](TdmVelora01 &dm) {
         struct Cierre // the connection is closed also when a step fails
         {
             TdmVelora01 &dm;
@@ -83,8 +82,8 @@ bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassw
         Db::DataSet &empresa = *dm.fdqEmpresas();
         bool positivo = false;
         {
-            TfrmEditarRegistro dialogo(dm, propietario.Padre());
-            positivo = Mostrar(dialogo, propietario);
+            TfrmEditarRegistro dialogo(dm);
+            positivo = Mostrar(dialogo, AHandle);
         }
         if (!positivo) {
             empresa.cancel();
@@ -98,20 +97,20 @@ bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassw
 
 bool EditarPlantilla(quintptr AHandle, const QString &ANombre)
 {
-    return Llamada("EditarPlantilla", AHandle, [&](TdmVelora01 &dm, const TPropietario &propietario) {
-        TfrmEditarPlantilla dialogo(dm, propietario.Padre());
+    return Llamada("EditarPlantilla", [&](TdmVelora01 &dm) {
+        TfrmEditarPlantilla dialogo(dm);
         dialogo.setNombre(ANombre);
-        Mostrar(dialogo, propietario);
+        Mostrar(dialogo, AHandle);
         return true; // whatever the close: the dialog saved what the user chose to save
     });
 }
 
 bool EditarFirma(quintptr AHandle, const QString &ANombre)
 {
-    return Llamada("EditarFirma", AHandle, [&](TdmVelora01 &dm, const TPropietario &propietario) {
-        TfrmEditarFirma dialogo(dm, propietario.Padre());
+    return Llamada("EditarFirma", [&](TdmVelora01 &dm) {
+        TfrmEditarFirma dialogo(dm);
         dialogo.setNombre(ANombre);
-        Mostrar(dialogo, propietario);
+        Mostrar(dialogo, AHandle);
         return true;
     });
 }
