@@ -603,7 +603,6 @@ QStringList TDocumentoHTML::Importar(const QString &html, const QString &carpeta
 {
     setHtml(prepararParaQt(html));
 
-    QStringList rechazadas;
     QTextCursor cursor(this);
     cursor.beginEditBlock();
     // An empty line is written as a lone line break; Qt reads it back as that break.
@@ -639,6 +638,15 @@ QStringList TDocumentoHTML::Importar(const QString &html, const QString &carpeta
         cursor.setBlockCharFormat(siguiente.charFormat());
         cursor.deleteChar();
     }
+    cursor.endEditBlock();
+    return ResolverImagenes(carpetaBase, carpetasPermitidas);
+}
+
+QStringList TDocumentoHTML::ResolverImagenes(const QString &carpetaBase, const QStringList &carpetasPermitidas)
+{
+    QStringList rechazadas;
+    QTextCursor cursor(this);
+    cursor.beginEditBlock();
     // Pictures: by reference to what the document holds.
     struct Referencia
     {
