@@ -226,6 +226,11 @@ private:
     void bloque(const QTextBlock &b)
     {
         QTextList *lista = b.textList();
+        if (!lista && b.length() <= 1 && b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            cerrarListas(0);
+            FHtml += QLatin1String("<hr>\n");
+            return;
+        }
         if (!lista) {
             cerrarListas(0);
             FHtml += QLatin1String("<p style=\"") + estiloBloque(b) + QLatin1String("\">");

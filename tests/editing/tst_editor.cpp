@@ -142,6 +142,7 @@ private slots:
         const QJsonObject revision = revisar(dir.filePath(QStringLiteral("a/Boletin.html")));
         QVERIFY2(lista(revision, "errores").isEmpty(), qPrintable(lista(revision, "errores").join(u'\n')));
         QCOMPARE(lista(revision, "imagenes").size(), 1);
+        QVERIFY(leer(dir.filePath(QStringLiteral("a/Boletin.html"))).contains("</table>\n<hr>\n<p"));
         TfraHTMLEditor dos;
         dos.CargarHTML(dir.filePath(QStringLiteral("a/Boletin.html")));
         dos.GuardarHTML(dir.filePath(QStringLiteral("b/Boletin.html")));
