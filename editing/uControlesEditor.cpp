@@ -71,6 +71,9 @@ void TEditorTexto::insertFromMimeData(const QMimeData *source)
         }
     }
     QTextEdit::insertFromMimeData(source);
+    // Pictures of pasted HTML that come inside it ("data:") join the store; no file is read.
+    if (FDocumento && source->hasHtml())
+        FDocumento->ResolverImagenes(QString(), {});
 }
 
 TBotonColor::TBotonColor(const QString &letra, const QColor &inicial, QWidget *parent)

@@ -226,6 +226,11 @@ private:
     void bloque(const QTextBlock &b)
     {
         QTextList *lista = b.textList();
+        if (!lista && b.length() <= 1 && b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            cerrarListas(0);
+            FHtml += QLatin1String("<hr>\n");
+            return;
+        }
         if (!lista) {
             cerrarListas(0);
             FHtml += QLatin1String("<p style=\"") + estiloBloque(b) + QLatin1String("\">");
@@ -603,7 +608,6 @@ QStringList TDocumentoHTML::Importar(const QString &html, const QString &carpeta
 {
     setHtml(prepararParaQt(html));
 
-    QStringList rechazadas;
     QTextCursor cursor(this);
     cursor.beginEditBlock();
     // An empty line is written as a lone line break; Qt reads it back as that break.
@@ -639,6 +643,15 @@ QStringList TDocumentoHTML::Importar(const QString &html, const QString &carpeta
         cursor.setBlockCharFormat(siguiente.charFormat());
         cursor.deleteChar();
     }
+    cursor.endEditBlock();
+    return ResolverImagenes(carpetaBase, carpetasPermitidas);
+}
+
+QStringList TDocumentoHTML::ResolverImagenes(const QString &carpetaBase, const QStringList &carpetasPermitidas)
+{
+    QStringList rechazadas;
+    QTextCursor cursor(this);
+    cursor.beginEditBlock();
     // Pictures: by reference to what the document holds.
     struct Referencia
     {

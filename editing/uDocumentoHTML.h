@@ -40,6 +40,10 @@ public:
     // references. Returns the references that were not taken in.
     QStringList Importar(const QString &html, const QString &carpetaBase, const QStringList &carpetasPermitidas);
 
+    // The picture references of the content resolved as Importar does; returns those left as
+    // mere references.
+    QStringList ResolverImagenes(const QString &carpetaBase, const QStringList &carpetasPermitidas);
+
     // The document as one HTML5 document. `rutaImagen` gives the src of each held picture
     // from its name; pictures the document does not hold keep their reference.
     QString Exportar(const std::function<QString(const QString &)> &rutaImagen) const;

@@ -8,7 +8,9 @@
 
 #include "uFirmas.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QMimeData>
 #include <QDir>
 #include <QJsonArray>
 #include <QPlainTextEdit>
@@ -140,6 +142,7 @@ private slots:
         const QJsonObject revision = revisar(dir.filePath(QStringLiteral("a/Boletin.html")));
         QVERIFY2(lista(revision, "errores").isEmpty(), qPrintable(lista(revision, "errores").join(u'\n')));
         QCOMPARE(lista(revision, "imagenes").size(), 1);
+        QVERIFY(leer(dir.filePath(QStringLiteral("a/Boletin.html"))).contains("</table>\n<hr>\n<p"));
         TfraHTMLEditor dos;
         dos.CargarHTML(dir.filePath(QStringLiteral("a/Boletin.html")));
         dos.GuardarHTML(dir.filePath(QStringLiteral("b/Boletin.html")));
@@ -239,11 +242,21 @@ private slots:
             QVERIFY2(log.contains(QStringLiteral("No se cargó la imagen \"%1\"").arg(src)), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("La imagen \"%1\" está en Internet: no se descargó.").arg(remota)));
 
-        // Saved, the two read pictures go into the folder; the others keep their references.
+        // Pasted HTML: a picture inside it joins the document, a file it names is not read.
+        const QByteArray incrustada = leer(imagen(raiz.filePath(QStringLiteral("fuera/pegada.png")), Qt::cyan, QSize(3, 3)));
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<p>pegado <img src=\"data:image/png;base64,%1\"><img src=\"file://%2\"></p>")
+                          .arg(QString::fromLatin1(incrustada.toBase64()),
+                               imagen(raiz.filePath(QStringLiteral("imagenes/nueva.png")), Qt::yellow, QSize(7, 7))));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        red(marco)->paste();
+        QCOMPARE(marco.Documento()->ImagenesUsadas().size(), 3);
+
+        // Saved, the read pictures go into the folder; the others keep their references.
         const QString guardado = raiz.filePath(QStringLiteral("otra.html"));
         marco.GuardarHTML(guardado);
         const QByteArray bytes = leer(guardado);
-        QCOMPARE(QDir(raiz.filePath(QStringLiteral("otra_files"))).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(raiz.filePath(QStringLiteral("otra_files"))).entryList(QDir::Files).size(), 3);
         QVERIFY(bytes.contains(("src=\"" + remota + "\"").toUtf8()));
         QVERIFY(bytes.contains("src=\"../fuera/ajena.png\""));
     }
