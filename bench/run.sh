@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORA_BENCH=ON
 bancos=(bench_envio bench_lista bench_memoria
+  bench_editor
   bench_dravik
   bench_reneva
 )

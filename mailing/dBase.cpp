@@ -7,8 +7,10 @@
 #include "uCuentas.h"
 #include "uEmpresas.h"
 #include "uErrorBase.h"
+#include "uFirmas.h"
 #include "uMyMessage.h"
 #include "uOpciones.h"
+#include "uPlantillas.h"
 #include "uVersionInfo.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,16 @@ QString withFolder(const QString &path)
 }
 
 const QString DataFolder = QStringLiteral("/Dravik/Velora/");
+const QString CarpetaCampaigns = QStringLiteral("Campañas/");
+const QString CarpetaImagenes = QStringLiteral("Imagenes/");
+
+QString documentosBase()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (documents.endsWith(u'/'))
+        documents.chop(1);
+    return documents + DataFolder;
+}
 
 } // namespace
 
@@ -46,6 +58,8 @@ TdmBase::TdmBase(QObject *parent)
     FCuentas = std::make_unique<TCuentas>(this);
     FCampaigns = std::make_unique<TCampaigns>(this);
     FEmpresas = std::make_unique<TEmpresas>(this);
+    FPlantillas = std::make_unique<TPlantillas>(this);
+    FFirmas = std::make_unique<TFirmas>(this);
 }
 
 TdmBase::~TdmBase()
@@ -57,7 +71,7 @@ TdmBase::~TdmBase()
 
 void TdmBase::CargarTraduccion()
 {
-    if (!Localizer::install(RutaApp() + QStringLiteral("cxsp.ini")))
+    if (!Localizer::install(RutaApp() + QStringLiteral("cxsp.ini"), this))
         m_msg->ShowMsgError(QStringLiteral("No se encontro el archivo de traducción."));
 }
 
@@ -93,6 +107,13 @@ bool TdmBase::AbrirBase(const QString &base, const QString &password)
     FBase->setNombreBase(QFileInfo(base).completeBaseName());
     emit BaseAbierta();
     return fdcMain.isOpen();
+}
+
+void TdmBase::AgregarLineaEmpresas(const QString &linea)
+{
+    m_fdqEmpresas->close();
+    m_fdqEmpresas = std::make_unique<Db::DataSet>(fdcMain, m_fdqEmpresas->selectSql() + u'\n' + linea,
+                                                  m_fdqEmpresas->tableName());
 }
 
 void TdmBase::CerrarBase()
@@ -138,10 +159,7 @@ QString TdmBase::RutaImagenPresentacion() const
 
 QString TdmBase::RutaDocumentosBase() const
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    while (documents.endsWith(u'/'))
-        documents.chop(1);
-    return documents + DataFolder;
+    return documentosBase();
 }
 
 QString TdmBase::RutaDocumentos() const
@@ -161,12 +179,17 @@ QString TdmBase::RutaBanners() const
 
 QString TdmBase::RutaCampaigns() const
 {
-    return withFolder(RutaDocumentos() + QStringLiteral("Campañas/"));
+    return withFolder(RutaDocumentos() + CarpetaCampaigns);
 }
 
 QString TdmBase::RutaImagenes() const
 {
-    return withFolder(RutaCampaigns() + QStringLiteral("Imagenes/"));
+    return withFolder(RutaCampaigns() + CarpetaImagenes);
+}
+
+QString TdmBase::RutaImagenesDatos()
+{
+    return withFolder(withFolder(documentosBase() + CarpetaCampaigns) + CarpetaImagenes);
 }
 
 QString TdmBase::RutaPlantillas() const

@@ -12,8 +12,10 @@
 class TCampaigns;
 class TCuentas;
 class TEmpresas;
+class TFirmas;
 class TMyMessage;
 class TOpciones;
+class TPlantillas;
 namespace Db {
 class DataSet;
 }
@@ -50,6 +52,8 @@ public:
     TCuentas *Cuentas() const { return FCuentas.get(); }
     TCampaigns *Campaigns() const { return FCampaigns.get(); }
     TEmpresas *Empresas() const { return FEmpresas.get(); }
+    TPlantillas *Plantillas() const { return FPlantillas.get(); }
+    TFirmas *Firmas() const { return FFirmas.get(); }
     QString Version() const;
     QString Empresa();
 
@@ -62,6 +66,8 @@ public:
     QString RutaPlantillas() const;
     QString RutaFirmas() const;
     QString RutaImagenes() const;
+    // The same pictures folder, for code that has no module at hand.
+    static QString RutaImagenesDatos();
     QString RutaTemp() const;
     QString RutaLog() const;
     QString RutaDataBase() const;
@@ -71,6 +77,10 @@ public:
     Db::DataSet *fdqEmpresas() const { return m_fdqEmpresas.get(); }
     Db::DataSet *Ramos() const { return fdtRamos.get(); }
     TMyMessage *msg() const { return m_msg; }
+
+protected:
+    // Appends one more line to the company query's select (a derived module's condition).
+    void AgregarLineaEmpresas(const QString &linea);
 
 signals:
     // The connection closed: every data set on it is closed already.
@@ -90,4 +100,6 @@ private:
     std::unique_ptr<TCuentas> FCuentas;
     std::unique_ptr<TCampaigns> FCampaigns;
     std::unique_ptr<TEmpresas> FEmpresas;
+    std::unique_ptr<TPlantillas> FPlantillas;
+    std::unique_ptr<TFirmas> FFirmas;
 };

@@ -226,24 +226,3 @@ private:
     QString FRuta;
 };
 
-// What the campaign dialog of the dialogs library exchanges: in, the folder to list; out, the
-// chosen or typed name and contact persons.
-class TDatosCampaign
-{
-public:
-    TDatosCampaign() = default;
-    TDatosCampaign(const TDatosCampaign &) = delete;
-    TDatosCampaign &operator=(const TDatosCampaign &) = delete;
-
-    bool EsNueva() const { return FEsNueva; }
-    void setEsNueva(bool esNueva) { FEsNueva = esNueva; }
-    QString Nombre() const { return FNombre; }
-    void setNombre(const QString &nombre) { FNombre = nombre; }
-    TPersonaSeleccionados &Personas() { return FPersonas; }
-    const TPersonaSeleccionados &Personas() const { return FPersonas; }
-
-private:
-    QString FNombre;
-    TPersonaSeleccionados FPersonas;
-    bool FEsNueva = false;
-};

@@ -23,19 +23,19 @@ QString IniTranslator::translate(const char *, const char *sourceText, const cha
     return m_texts.value(QString::fromUtf8(sourceText));
 }
 
-bool Localizer::install(const QString &iniFile)
+bool Localizer::install(const QString &iniFile, QObject *owner)
 {
     if (!QFile::exists(iniFile))
         return false;
-    auto *app = QCoreApplication::instance();
-    if (app->findChild<IniTranslator *>(QString(), Qt::FindDirectChildrenOnly))
-        return true; // already switched by an earlier data module
+    if (owner->findChild<IniTranslator *>(QString(), Qt::FindDirectChildrenOnly))
+        return true; // already switched for this owner
     const QLocale spanish(QLocale::Spanish, QLocale::Mexico);
     const QString qtCatalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    auto *qt = new QTranslator(app); // owned by the application
+    // Children of the owner: a translator removes itself from the application when destroyed.
+    auto *qt = new QTranslator(owner);
     if (qt->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"), qtCatalogues))
         QCoreApplication::installTranslator(qt);
-    auto *own = new IniTranslator(app);
+    auto *own = new IniTranslator(owner);
     if (own->loadFile(iniFile, SpanishMexico))
         QCoreApplication::installTranslator(own);
     return true;

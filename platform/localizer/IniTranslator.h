@@ -23,10 +23,11 @@ private:
 };
 
 // Switches the application to Spanish (Mexico): Qt's own Spanish catalogues plus the
-// program's ini translations. Returns false when the ini file is missing.
+// program's ini translations, for as long as `owner` lives (a library unloaded later must not
+// leave its translators behind). Returns false when the ini file is missing.
 class Localizer
 {
 public:
     static constexpr int SpanishMexico = 2058;
-    static bool install(const QString &iniFile);
+    static bool install(const QString &iniFile, QObject *owner);
 };

@@ -8,7 +8,7 @@ namespace Fixtures {
 // A file of the source tree's tests/fixtures folder.
 QString fixturePath(const QString &name);
 
-// Creates a main database with its four tables and one Opciones row (values given or zero).
+// Creates a main database with its tables and one Opciones row (values given or zero).
 // A non-empty key makes it page-encrypted.
 void createMainDatabase(const QString &path, const QByteArray &key = {});
 

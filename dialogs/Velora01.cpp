@@ -1,0 +1,118 @@
+// The exported functions of the dialog library and the frame they share.
+//
+// The host may unload the library after any call: nothing may outlive a call (translators,
+// objects, boxes), and a text handed back into the host's objects must own its data, since
+// the literals of this library go away with it.
+#include "Velora01.h"
+
+#include "dVelora01.h"
+#include "db/DataSet.h"
+#include "fEditarFirma.h"
+#include "fEditarPlantilla.h"
+#include "fEditarRegistro.h"
+#include "uMyMessage.h"
+#include "uResultadoModal.h"
+#include "uVentanaDueno.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString TextoFalla = QStringLiteral("Ocurrió un problema al editar la empresa");
+
+// Dialogs need the host's QApplication and its user-interface thread; without them the call
+// is refused on standard error instead of crashing inside Qt.
+bool HayInterfaz(const char *exportacion)
+{
+    const char *falta = nullptr;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        falta = "el programa anfitrión no ha creado una QApplication";
+    else if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        falta = "se llamó fuera del hilo de la interfaz del programa anfitrión";
+    if (!falta)
+        return true;
+    std::fprintf(stderr, "Velora01: %s no puede mostrar su ventana: %s.\n", exportacion, falta);
+    return false;
+}
+
+// One call: a data module of its own, the dialog, and the error box for whatever fails on the
+// way. The module and the dialog are freed on every path. `cuerpo(dm)` prepares, shows the
+// dialog and writes back; it returns the result.
+template<typename Cuerpo>
+bool Llamada(const char *exportacion, Cuerpo &&cuerpo)
+{
+    if (!HayInterfaz(exportacion))
+        return false;
+    try {
+        TdmVelora01 dm;
+        return cuerpo(dm);
+    } catch (const std::exception &e) {
+        TMyMessage().ShowExcepcion(e, TextoFalla);
+        return false;
+    }
+}
+
+// Shows a dialog modally over the host's window; true on a positive close.
+bool Mostrar(QDialog &dialogo, quintptr handle)
+{
+    AsignarDueno(dialogo, handle);
+    return ResultadoPositivo(dialogo.exec());
+}
+
+} // namespace
+
+extern "C" {
+
+bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassword, qint32 &AID)
+{
+    return Llamada("EditarEmpresa", [&](TdmVelora01 &dm) {
+        struct Cierre // the connection is closed also when a step fails
+        {
+            TdmVelora01 &dm;
+            ~Cierre() { dm.CerrarBase(); }
+        } cierre{dm};
+        dm.AbrirBase(ABase, APassword);
+        dm.AbrirListas();
+        dm.AbrirEmpresa(AID);
+        Db::DataSet &empresa = *dm.fdqEmpresas();
+        bool positivo = false;
+        {
+            TfrmEditarRegistro dialogo(dm);
+            positivo = Mostrar(dialogo, AHandle);
+        }
+        if (!positivo) {
+            empresa.cancel();
+            return false;
+        }
+        empresa.post();
+        AID = qint32(empresa.rowId());
+        return true;
+    });
+}
+
+bool EditarPlantilla(quintptr AHandle, const QString &ANombre)
+{
+    return Llamada("EditarPlantilla", [&](TdmVelora01 &dm) {
+        TfrmEditarPlantilla dialogo(dm);
+        dialogo.setNombre(ANombre);
+        Mostrar(dialogo, AHandle);
+        return true; // whatever the close: the dialog saved what the user chose to save
+    });
+}
+
+bool EditarFirma(quintptr AHandle, const QString &ANombre)
+{
+    return Llamada("EditarFirma", [&](TdmVelora01 &dm) {
+        TfrmEditarFirma dialogo(dm);
+        dialogo.setNombre(ANombre);
+        Mostrar(dialogo, AHandle);
+        return true;
+    });
+}
+
+} // extern "C"

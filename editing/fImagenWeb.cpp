@@ -1,0 +1,166 @@
+#include "fImagenWeb.h"
+
+#include "http/HttpClient.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+Http::Result descargar(const QString &url, std::shared_ptr<std::atomic<bool>> cancelar)
+{
+    Http::Request pedido;
+    pedido.url = url;
+    pedido.maxRedirects = 5;
+    pedido.accept = "image/*";
+    pedido.connectTimeoutSeconds = TfrmImagenWeb::SegundosConexion;
+    pedido.stallTimeoutSeconds = TfrmImagenWeb::SegundosSinDatos;
+    pedido.maxBytes = TfrmImagenWeb::MaximoBytes;
+    pedido.progress = [cancelar](qint64, qint64) { return !cancelar->load(); };
+    Http::Client cliente;
+    return cliente.get(pedido);
+}
+
+} // namespace
+
+TfrmImagenWeb::TfrmImagenWeb(QWidget *owner)
+    : QDialog(owner)
+    , bedURL(new QLineEdit(this))
+    , web(new QLabel)
+    , FMarco(new QScrollArea(this))
+    , lblMsg(new QLabel(this))
+    , btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
+    , btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
+    , FCancelar(std::make_shared<std::atomic<bool>>(false))
+{
+    setObjectName(QStringLiteral("frmImagenWeb"));
+    setWindowTitle(QStringLiteral("Imagen desde Internet"));
+    setAutoFillBackground(true);
+    QPalette blanco = palette();
+    blanco.setColor(QPalette::Window, Qt::white);
+    setPalette(blanco);
+
+    bedURL->setObjectName(QStringLiteral("bedURL"));
+    bedURL->setPlaceholderText(QStringLiteral("URL de la imagen"));
+    auto *btnPegar = new QPushButton(QStringLiteral("Pegar"), this);
+    btnPegar->setObjectName(QStringLiteral("btnPegar"));
+    btnPegar->setToolTip(QStringLiteral("Pegar"));
+    btnPegar->setAutoDefault(false);
+    auto *btnVer = new QPushButton(QStringLiteral("Ver"), this);
+    btnVer->setObjectName(QStringLiteral("btnVer"));
+    btnVer->setToolTip(QStringLiteral("Mostrar imagen"));
+    btnVer->setAutoDefault(false);
+    web->setObjectName(QStringLiteral("web"));
+    web->setAlignment(Qt::AlignCenter);
+    FMarco->setObjectName(QStringLiteral("webMarco"));
+    FMarco->setWidget(web);
+    FMarco->setWidgetResizable(true);
+    FMarco->setAlignment(Qt::AlignCenter);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setWordWrap(true);
+    lblMsg->setTextFormat(Qt::PlainText);
+    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    btnAceptar->setEnabled(false);
+    btnAceptar->setAutoDefault(false);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
+
+    auto *raiz = new QVBoxLayout(this);
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(bedURL, 1);
+    fila->addWidget(btnPegar);
+    fila->addWidget(btnVer);
+    raiz->addLayout(fila);
+    raiz->addWidget(FMarco, 1);
+    raiz->addWidget(lblMsg);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(btnAceptar);
+    botones->addWidget(btnCancelar);
+    raiz->addLayout(botones);
+    resize(704, 481);
+
+    connect(btnPegar, &QPushButton::clicked, this, [this] { bedURLPropertiesButtonClick(0); });
+    connect(btnVer, &QPushButton::clicked, this, [this] { bedURLPropertiesButtonClick(1); });
+    // Enter in the box is its default button.
+    connect(bedURL, &QLineEdit::returnPressed, this, [this] { bedURLPropertiesButtonClick(1); });
+    connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&FDescarga, &QFutureWatcher<Http::Result>::finished, this, &TfrmImagenWeb::Terminado);
+}
+
+TfrmImagenWeb::~TfrmImagenWeb()
+{
+    // A download still running stops at its next progress call; nobody waits for it.
+    FCancelar->store(true);
+    FDescarga.disconnect(this);
+}
+
+QString TfrmImagenWeb::URL() const
+{
+    return bedURL->text();
+}
+
+void TfrmImagenWeb::setURL(const QString &url)
+{
+    bedURL->setText(url);
+    MostrarImagen();
+}
+
+void TfrmImagenWeb::bedURLPropertiesButtonClick(int boton)
+{
+    btnAceptar->setEnabled(false);
+    if (boton == 0) {
+        bedURL->setText(QGuiApplication::clipboard()->text().trimmed());
+        boton = 1;
+    }
+    if (boton == 1)
+        MostrarImagen();
+}
+
+void TfrmImagenWeb::MostrarImagen()
+{
+    btnAceptar->setEnabled(false);
+    FError.clear();
+    // A newer request replaces the one running: that one is told to stop and its answer dropped.
+    FCancelar->store(true);
+    FCancelar = std::make_shared<std::atomic<bool>>(false);
+    FDescarga.setFuture(QtConcurrent::run(descargar, bedURL->text().trimmed(), FCancelar));
+}
+
+void TfrmImagenWeb::Terminado()
+{
+    const Http::Result resultado = FDescarga.result();
+    QImage imagen;
+    if (resultado.ok() && !imagen.loadFromData(resultado.body)) {
+        FError = QStringLiteral("la respuesta no es una imagen");
+    } else if (resultado.error == Http::Result::Error::InvalidRequest) {
+        QApplication::beep();
+        lblMsg->setText(QStringLiteral("Ocurrió un problema al cargar la imagen: %1").arg(resultado.message));
+        FError = resultado.message;
+        web->clear();
+        emit vistaTerminada();
+        return;
+    } else if (!resultado.ok()) {
+        FError = resultado.error == Http::Result::Error::HttpStatus ? QString::number(resultado.status) : resultado.message;
+    }
+    if (!FError.isEmpty()) {
+        lblMsg->setText(QStringLiteral("Error al cargar la imagen: %1").arg(FError));
+        web->clear();
+    } else {
+        web->setPixmap(QPixmap::fromImage(imagen));
+    }
+    btnAceptar->setEnabled(FError.isEmpty());
+    emit vistaTerminada();
+}
