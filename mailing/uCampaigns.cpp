@@ -11,6 +11,8 @@
 #include "files/FileNames.h"
 #include "uErrorBase.h"
 #include "uListaTexto.h"
+#include "uResultadoModal.h"
+#include "uVentanasCampaign.h"
 
 #include <QDir>
 #include <QFile>
@@ -485,6 +487,56 @@ void TCampaign::Cerrar()
     FdmCampaigns->CerrarCampaign();
 }
 
+// Windows
+
+bool TCampaign::ShowEditCampaign()
+{
+    TDatosCampaign datos;
+    datos.setEsNueva(true);
+    datos.setNombre(FOwner->RutaCampaigns());
+    return FOwner->Campaigns()->Ventanas().EditarCampaign(datos);
+}
+
+bool TCampaign::ShowEditor(bool modal)
+{
+    std::unique_ptr<TVentanaMensaje> ventana = FOwner->Campaigns()->Ventanas().CrearMensaje(FOwner);
+    if (!EsNueva()) {
+        ventana->Campaign()->setNombreCampaign(FNombreCampaign);
+        ventana->Campaign()->Cargar();
+        ventana->Cargar();
+    }
+    if (modal)
+        return CierrePositivo(ventana->ShowModal());
+    ventana->Mostrar();
+    ventana.release(); // frees itself when closed
+    return false;
+}
+
+QWidget *TCampaign::ShowMailEditor(TdmBase *dm)
+{
+    return ShowMailEditor(dm, nullptr, nullptr);
+}
+
+QWidget *TCampaign::ShowMailEditor(TdmBase *dm, const TPersonaSeleccionados *personas)
+{
+    return ShowMailEditor(dm, personas, nullptr);
+}
+
+QWidget *TCampaign::ShowMailEditor(TdmBase *dm, const TPersonaSeleccionados *personas,
+                                   const TListaCorreos *recipients)
+{
+    std::unique_ptr<TVentanaMensaje> ventana = dm->Campaigns()->Ventanas().CrearMensaje(dm);
+    if (personas)
+        ventana->setPersonas(personas->Personas());
+    if (recipients) {
+        for (const TDatosCorreo &correo : *recipients)
+            ventana->AgregarPara(correo);
+    }
+    QWidget *mostrada = ventana->Mostrar();
+    ventana.release(); // frees itself when closed
+    return mostrada;
+}
+
 // Row operations
 
 bool TCampaign::Find(const QString &correo, TTipoDireccion tipo)
@@ -615,6 +667,18 @@ void TCampaigns::CargarCampaigns()
 {
     FRuta = FOwner->RutaCampaigns();
     CargarCampaigns(FRuta);
+}
+
+void TCampaigns::setVentanas(std::unique_ptr<TVentanasCampaign> ventanas)
+{
+    FVentanas = std::move(ventanas);
+}
+
+const TVentanasCampaign &TCampaigns::Ventanas() const
+{
+    if (!FVentanas)
+        throw std::logic_error("Las ventanas de campañas no están disponibles en este programa.");
+    return *FVentanas;
 }
 
 bool TCampaigns::Eliminar(const QString &nombre) const

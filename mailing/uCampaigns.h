@@ -15,9 +15,11 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
 class TdmBase;
 class TdmCampaigns;
 class TIndiceCorreos;
+class TVentanasCampaign;
 namespace Db {
 class Connection;
 class DataSet;
@@ -158,6 +160,20 @@ public:
 
     static QString TextoUID(const QUuid &uid);
 
+    // The windows on a campaign (through the owner's TCampaigns::Ventanas).
+    // The campaign dialog of the dialog library on the campaigns folder; true when confirmed.
+    bool ShowEditCampaign();
+    // The message window on a campaign of its own, loaded from this one's file when it
+    // exists; this object is not changed. Modal: true when it closed positively. Otherwise it
+    // is shown without waiting and frees itself when closed: false.
+    bool ShowEditor(bool modal);
+    // A new message window of `dm`, shown without waiting and in front, with the contact
+    // persons and To recipients given. It frees itself when closed, or with `dm`.
+    static QWidget *ShowMailEditor(TdmBase *dm);
+    static QWidget *ShowMailEditor(TdmBase *dm, const TPersonaSeleccionados *personas);
+    static QWidget *ShowMailEditor(TdmBase *dm, const TPersonaSeleccionados *personas,
+                                   const TListaCorreos *recipients);
+
     // The open campaign file, for a sender that tunes how its writes reach the disk.
     Db::Connection &Conexion();
 
@@ -217,6 +233,11 @@ public:
     // outside the campaigns folder is refused (false).
     bool Eliminar(const QString &nombre) const;
 
+    // The campaign windows. They come from the window layer through the TVentanasCampaign
+    // this store is given; without one they throw.
+    void setVentanas(std::unique_ptr<TVentanasCampaign> ventanas);
+    const TVentanasCampaign &Ventanas() const;
+
 private:
     void Limpiar();
 
@@ -224,5 +245,6 @@ private:
     QStringList FArchivos;
     TItems FItems;
     QString FRuta;
+    std::unique_ptr<TVentanasCampaign> FVentanas;
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <functional>
 
 // Sending state of one recipient row (column Correos.Status).
 enum TCorreoStatus : int { csPorEnviar = 0, csEnviados = 1, csError = 2 };
@@ -14,6 +16,8 @@ enum TTipoDireccion : int { tdPara = 0, tdCC = 1, tdCCO = 2 };
 inline constexpr std::array<QStringView, 3> TipoDireccionTexto = {u"Para", u"CC", u"CCO"};
 // What the recipient frame tells its listeners.
 enum TDestinatarioAccion : int { daAgregar = 0, daQuitar = 1, daLimpiar = 2 };
+// The recipient frame's change event: the frame, and what happened.
+using TDestinatariosChangeEvent = std::function<void(QObject *Sender, TDestinatarioAccion ADestinatarioAccion)>;
 
 // Characters an e-mail address may not hold. Only the lower-case letters are listed.
 inline constexpr std::array<QStringView, 25> CaracteresInvalidos = {

@@ -115,6 +115,36 @@ bool isMailbox(QStringView address)
 
 namespace {
 
+// The first mailbox of a list, looking into groups.
+std::optional<Mailbox> firstMailbox(InternetAddressList *list)
+{
+    const int count = list ? internet_address_list_length(list) : 0;
+    for (int i = 0; i < count; ++i) {
+        InternetAddress *address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+            const char *name = internet_address_get_name(address);
+            const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+            return Mailbox{QString::fromUtf8(name ? name : ""), QString::fromUtf8(addr ? addr : "")};
+        }
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            if (auto member = firstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address))))
+                return member;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Mailbox parseMailbox(const QString &text)
+{
+    ensureGMime();
+    const GObjectPtr<InternetAddressList> list(internet_address_list_parse(nullptr, text.toUtf8().constData()));
+    return firstMailbox(list.get()).value_or(Mailbox{});
+}
+
+namespace {
+
 void requireMailbox(const Mailbox &mailbox, const QString &header)
 {
     requireHeaderText(mailbox.name, header);

@@ -28,6 +28,11 @@ struct Mailbox
     bool operator==(const Mailbox &other) const = default;
 };
 
+// The first mailbox of an address text such as "Name <user@host>" or "user@host", read by
+// GMime's address parser (RFC 2047 words decoded); a group yields its first member. Empty
+// when the text holds none. The address is not checked (isMailbox does that).
+Mailbox parseMailbox(const QString &text);
+
 // Builds one Internet message (RFC 5322 / MIME) and writes it as bytes for SMTP.
 //
 // What goes on the wire is 7-bit: text parts are UTF-8, quoted-printable, with

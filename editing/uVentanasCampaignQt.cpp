@@ -1,0 +1,31 @@
+#include "uVentanasCampaignQt.h"
+
+#include "OsError.h"
+#include "dBase.h"
+#include "fEditarMail.h"
+#include "uCampaigns.h"
+#include "uDLL.h"
+#include "uMyMessage.h"
+
+#include <QApplication>
+
+std::unique_ptr<TVentanaMensaje> TVentanasCampaignQt::CrearMensaje(TdmBase *owner) const
+{
+    return std::make_unique<TfrmEditarMail>(owner);
+}
+
+bool TVentanasCampaignQt::EditarCampaign(TDatosCampaign &datos) const
+{
+    const QWidget *activa = QApplication::activeWindow();
+    try {
+        return DLLEditarCampaign(activa ? activa->winId() : 0, datos);
+    } catch (const EOSError &e) {
+        TMyMessage().ShowMsgError(e.Mensaje());
+        return false;
+    }
+}
+
+void InstalarVentanasCampaign(TdmBase &dm)
+{
+    dm.Campaigns()->setVentanas(std::make_unique<TVentanasCampaignQt>());
+}
