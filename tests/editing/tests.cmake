@@ -16,3 +16,9 @@ add_executable(velora-editor ${CMAKE_CURRENT_SOURCE_DIR}/editing/editor_demo.cpp
 target_link_libraries(velora-editor PRIVATE editing testsupport)
 set_target_properties(velora-editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # --- end HTML editor -----------------------------------------------------------------------
+
+# --- campaign message window ---------------------------------------------------------------
+# A campaign composed in the window, sent by the sending engine through the SMTP peer.
+target_link_libraries(editing_tst_enviomensaje PRIVATE sender)
+target_include_directories(editing_tst_enviomensaje PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/sender)
+# --- end campaign message window -----------------------------------------------------------
