@@ -3,6 +3,7 @@
 #include "dBase.h"
 #include "fDestinatarios.h"
 #include "fHTMLEditor.h"
+#include "fPersonas.h"
 #include "mime/MessageBuilder.h"
 #include "uCampaigns.h"
 #include "uDocumentoHTML.h"
@@ -36,6 +37,10 @@ namespace {
 constexpr int AltoEncabezado = 66;
 constexpr int AltoFila = 42;
 constexpr int AltoTira = AltoEncabezado - AltoFila;
+
+// The six contact persons a campaign may be meant for, all of them allowed at once.
+constexpr int TotalPersonas = 6;
+constexpr quint8 MascaraPersonas = (1u << TotalPersonas) - 1;
 
 constexpr int RolRuta = Qt::UserRole;      // the item's full path
 constexpr int RolTamano = Qt::UserRole + 1; // its size in bytes, as decimal text
@@ -198,12 +203,19 @@ void TfrmEditarMail::CrearControles()
     capaAdjuntos->addWidget(lblAdjuntos, 1, 1);
     capaAdjuntos->setColumnStretch(1, 1);
 
+    FfraPersonas = new TfraPersonas(this);
+    FfraPersonas->setObjectName(QStringLiteral("fraPersonas"));
+    FfraPersonas->setMaximos(TotalPersonas);
+    auto *pnlInferior = new QHBoxLayout;
+    pnlInferior->addWidget(pnlAdjuntos, 1);
+    pnlInferior->addWidget(FfraPersonas);
+
     auto *todo = new QVBoxLayout(this);
     todo->setContentsMargins(6, 6, 6, 6);
     todo->addWidget(pnlHeader);
     todo->addWidget(txtAsunto);
     todo->addWidget(FfraHTMLEditor, 1);
-    todo->addWidget(pnlAdjuntos);
+    todo->addLayout(pnlInferior);
     resize(980, 720);
 
     connect(btnEnviar, &QPushButton::clicked, this, &TfrmEditarMail::btnEnviarClick);
@@ -215,6 +227,7 @@ void TfrmEditarMail::CrearControles()
         mnAdjuntoQuitar->setEnabled(lvwAdjuntos->currentItem() && lvwAdjuntos->currentItem()->isSelected());
         ppAdjuntos->popup(lvwAdjuntos->viewport()->mapToGlobal(donde));
     });
+    connect(FfraPersonas, &TfraPersonas::OnChange, this, &TfrmEditarMail::fraPersonasChange);
     connect(txtAsunto, &QLineEdit::textEdited, this, [this] { FAsuntoModificado = true; });
     connect(txtAsunto, &QLineEdit::editingFinished, this, &TfrmEditarMail::txtAsuntoPropertiesEditValueChanged);
     ActualizarInfoAdjuntos();
@@ -230,6 +243,13 @@ void TfrmEditarMail::AjustarEncabezado()
 void TfrmEditarMail::setPersonas(TPersonas personas)
 {
     FPersonas = personas;
+    FfraPersonas->setPersonas(personas);
+}
+
+void TfrmEditarMail::fraPersonasChange()
+{
+    // Bits beyond the six switches, written elsewhere, are kept as they came.
+    FPersonas = TPersonas(quint8((FPersonas.toByte() & ~MascaraPersonas) | FfraPersonas->Personas().toByte()));
 }
 
 bool TfrmEditarMail::Modificado() const
@@ -256,7 +276,7 @@ void TfrmEditarMail::Cargar()
     AjustarEncabezado();
     txtAsunto->setText(FCampaign->Asunto());
     FAsuntoModificado = false;
-    FPersonas = FCampaign->Personas();
+    setPersonas(FCampaign->Personas());
     for (const QString &adjunto : FCampaign->Attachments())
         AgregarAdjunto(adjunto);
     FfraHTMLEditor->CargarHTML(ArchivoCuerpo());

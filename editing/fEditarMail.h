@@ -19,6 +19,7 @@ class TCampaign;
 class TdmBase;
 class TfraDestinatarios;
 class TfraHTMLEditor;
+class TfraPersonas;
 namespace Mime {
 struct Mailbox;
 }
@@ -92,6 +93,7 @@ public:
     TfraDestinatarios *fraCC() const { return FfraCC; }
     TfraDestinatarios *fraCCO() const { return FfraCCO; }
     TfraHTMLEditor *fraHTMLEditor() const { return FfraHTMLEditor; }
+    TfraPersonas *fraPersonas() const { return FfraPersonas; }
 
 protected:
     void showEvent(QShowEvent *evento) override;
@@ -111,6 +113,7 @@ private:
     void lvwAdjuntosDblClick();
     void txtAsuntoPropertiesEditValueChanged();
     void FormShow();
+    void fraPersonasChange();
 
     TdmBase *FOwner;
     bool FSalir = false;
@@ -140,4 +143,5 @@ private:
     QMenu *ppAdjuntos = nullptr;
     QAction *mnAdjuntoAgregar = nullptr;
     QAction *mnAdjuntoQuitar = nullptr;
+    TfraPersonas *FfraPersonas = nullptr;
 };

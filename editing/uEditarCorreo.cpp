@@ -28,7 +28,7 @@ bool TEditarCorreo::Mostrar()
     d.setRazonComercial(Correo.RazonComercial());
     d.setGiro(Correo.Giro());
     d.setCorreo(Correo.Correo());
-    if (!CierrePositivo(d.exec()))
+    if (!ResultadoPositivo(d.exec()))
         return false;
     Correo.setNombre(d.Nombre());
     Correo.setApellido(d.Apellido());

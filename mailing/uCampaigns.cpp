@@ -506,7 +506,7 @@ bool TCampaign::ShowEditor(bool modal)
         ventana->Cargar();
     }
     if (modal)
-        return CierrePositivo(ventana->ShowModal());
+        return ResultadoPositivo(ventana->ShowModal());
     ventana->Mostrar();
     ventana.release(); // frees itself when closed
     return false;

@@ -2,6 +2,9 @@
 #include "MensajePrueba.h"
 #include "VeloraFixture.h"
 
+#include "fPersonas.h"
+#include "uInterruptor.h"
+
 #include "mime/MessageBuilder.h"
 #include "uFuncionesXE.h"
 
@@ -62,9 +65,11 @@ private slots:
         QTemporaryDir trabajo;
         auto *v = new TfrmEditarMail(&e.dm);
         QPointer<TfrmEditarMail> vigilada(v);
-        v->setPersonas({TPersona::ePersona1, TPersona::ePersona3});
+        v->setPersonas(TPersonas(0x85)); // persons 1 and 3, and bit 7 written elsewhere
         v->Mostrar();
         QVERIFY(QTest::qWaitForWindowExposed(v));
+        QVERIFY(v->fraPersonas()->Interruptor(3)->isChecked());
+        v->fraPersonas()->Interruptor(2)->click();
         componer(*v, trabajo.path(), QStringLiteral("Promoción de otoño"));
         QCOMPARE(v->windowTitle(), QStringLiteral("Editar mensaje para la campaña <Promoción de otoño>"));
         const QString uid = v->Campaign()->UIDTexto();
@@ -75,7 +80,7 @@ private slots:
 
         const QString cam = e.dm.RutaCampaigns() + QStringLiteral("Promoción de otoño.cam");
         QCOMPARE(Fixture::filas(cam, QStringLiteral("select UID, Nombre_Campaign, Asunto, Ejecutivos, Status from Campaigns")),
-                 QStringList{uid + QStringLiteral("|Promoción de otoño|Promoción de otoño|5|0")});
+                 QStringList{uid + QStringLiteral("|Promoción de otoño|Promoción de otoño|135|0")});
         QCOMPARE(Fixture::filas(cam, QStringLiteral("select Tipo_Mail, Nombre, Correo, Razon_Social, Status from Correos "
                                                     "order by Tipo_Mail, Correo")),
                  (QStringList{QStringLiteral("0|Ana López|ana@velora.test|Peñasco S.A.|0"),
