@@ -9,6 +9,16 @@
 
 #include <QApplication>
 
+TVentanasCampaignQt::TVentanasCampaignQt()
+    : FBiblioteca(BibliotecaVelora01())
+{
+}
+
+TVentanasCampaignQt::TVentanasCampaignQt(QString biblioteca)
+    : FBiblioteca(std::move(biblioteca))
+{
+}
+
 std::unique_ptr<TVentanaMensaje> TVentanasCampaignQt::CrearMensaje(TdmBase *owner) const
 {
     return std::make_unique<TfrmEditarMail>(owner);
@@ -18,7 +28,7 @@ bool TVentanasCampaignQt::EditarCampaign(TDatosCampaign &datos) const
 {
     const QWidget *activa = QApplication::activeWindow();
     try {
-        return DLLEditarCampaign(activa ? activa->winId() : 0, datos);
+        return DLLEditarCampaign(FBiblioteca, activa ? activa->winId() : 0, datos);
     } catch (const EOSError &e) {
         TMyMessage().ShowMsgError(e.Mensaje());
         return false;
