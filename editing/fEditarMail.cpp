@@ -202,6 +202,7 @@ void TfrmEditarMail::CrearControles()
     capaAdjuntos->addWidget(lvwAdjuntos, 0, 1);
     capaAdjuntos->addWidget(lblAdjuntos, 1, 1);
     capaAdjuntos->setColumnStretch(1, 1);
+    capaAdjuntos->setRowStretch(2, 1);
 
     FfraPersonas = new TfraPersonas(this);
     FfraPersonas->setObjectName(QStringLiteral("fraPersonas"));

@@ -44,3 +44,9 @@ add_custom_target(anfitrion_campaign DEPENDS ${anfitrion_campaign_dir}/libVelora
                                              ${anfitrion_campaign_dir}/campaigns.sql)
 add_dependencies(editing_tst_dialogocampaign anfitrion_campaign sin_editarcampaign)
 # --- end campaign-dialog binding -----------------------------------------------------------
+
+# --- campaign message window by hand, and its pictures for docs/ ---------------------------
+add_executable(velora-mensaje ${CMAKE_CURRENT_SOURCE_DIR}/editing/mensaje_demo.cpp)
+target_link_libraries(velora-mensaje PRIVATE editing velorafixture resources)
+set_target_properties(velora-mensaje PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# --- end campaign message window by hand ---------------------------------------------------
