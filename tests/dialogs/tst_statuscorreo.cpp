@@ -84,9 +84,7 @@ class TstStatusCorreo : public QObject
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.CambiarEmailStatus(m_anfitrion.winId(), m_base, QString());
-        m_problemas << conductor.Inesperadas();
-        if (!conductor.Terminado())
-            m_problemas << QStringLiteral("quedaron pasos sin ventana");
+        m_problemas << conductor.Problemas();
         return resultado;
     }
 
