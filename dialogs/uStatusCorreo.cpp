@@ -5,14 +5,23 @@
 
 #include <QRegularExpression>
 
-#include <array>
-#include <memory>
-
 namespace StatusCorreo {
 
 namespace {
 
 constexpr int Personas = 6;
+// Addresses per statement: each statement scans Empresas once, so a long list costs a few
+// scans per hundred addresses instead of six per address.
+constexpr qsizetype PorTanda = 100;
+
+// Column names come from the person number only; the addresses are always bound values.
+QString Cambio(int persona, qsizetype direcciones)
+{
+    QStringList marcas(direcciones, QStringLiteral("?"));
+    return QStringLiteral("update Empresas set EJECUTIVO_EMAIL_STATUS_%1 = 0 where EJECUTIVO_EMAIL_%1 in (%2)")
+        .arg(persona)
+        .arg(marcas.join(u','));
+}
 
 } // namespace
 
@@ -30,18 +39,16 @@ QStringList Direcciones(const QString &lista)
 void Desactivar(Db::Connection &base, const QStringList &direcciones, const std::function<void(int)> &avance)
 {
     Db::Transaction transaccion(base);
-    // Column names come from the person number only; the address is always a bound value.
-    std::array<std::unique_ptr<Db::Statement>, Personas> cambios;
-    for (int n = 1; n <= Personas; ++n) {
-        cambios[n - 1] = std::make_unique<Db::Statement>(
-            base, QStringLiteral("update Empresas set EJECUTIVO_EMAIL_STATUS_%1 = 0 where EJECUTIVO_EMAIL_%1 = ?").arg(n));
-    }
-    int hechas = 0;
-    for (const QString &direccion : direcciones) {
-        for (const auto &cambio : cambios)
-            cambio->bind(1, direccion).exec();
+    for (qsizetype desde = 0; desde < direcciones.size(); desde += PorTanda) {
+        const QStringList tanda = direcciones.mid(desde, PorTanda);
+        for (int persona = 1; persona <= Personas; ++persona) {
+            Db::Statement cambio(base, Cambio(persona, tanda.size()));
+            for (int i = 0; i < tanda.size(); ++i)
+                cambio.bind(i + 1, tanda[i]);
+            cambio.exec();
+        }
         if (avance)
-            avance(++hechas);
+            avance(int(desde + tanda.size()));
     }
     transaccion.commit();
 }

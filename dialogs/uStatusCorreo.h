@@ -18,7 +18,8 @@ namespace StatusCorreo {
 QStringList Direcciones(const QString &lista);
 
 // One transaction: every matching flag changes, or, when the database fails, none does and
-// the error is thrown. `avance(hechas)` is called after each address.
+// the error is thrown. `avance(hechas)` is called as the addresses are done, the last time
+// with all of them.
 void Desactivar(Db::Connection &base, const QStringList &direcciones, const std::function<void(int)> &avance);
 
 } // namespace StatusCorreo

@@ -59,6 +59,18 @@ void cerrarSinConfirmar(QWidget *d, Cierre cierre)
 
 Q_DECLARE_METATYPE(Cierre)
 
+namespace {
+
+void tablaDeCierres()
+{
+    QTest::addColumn<Cierre>("cierre");
+    QTest::newRow("Cancelar") << Cierre::Cancelar;
+    QTest::newRow("Escape") << Cierre::Escape;
+    QTest::newRow("cuadro de cierre") << Cierre::Ventana;
+}
+
+} // namespace
+
 class TstPersonasCampaign : public QObject
 {
     Q_OBJECT
@@ -69,24 +81,18 @@ class TstPersonasCampaign : public QObject
 
     QString carpeta() const { return m_home->path() + QStringLiteral("/campañas del anfitrión/"); }
 
-    void revisar(const ConductorModal &conductor)
-    {
-        m_problemas << conductor.Inesperadas();
-        if (!conductor.Terminado())
-            m_problemas << QStringLiteral("quedaron pasos sin ventana");
-    }
     bool campaign(ConductorModal &conductor, TDatosCampaign &datos)
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.EditarCampaign(m_anfitrion.winId(), datos);
-        revisar(conductor);
+        m_problemas << conductor.Problemas();
         return resultado;
     }
     bool personas(ConductorModal &conductor, qint32 maximos, TPersonaSeleccionados &elegidas)
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.SeleccionarPersonas(m_anfitrion.winId(), maximos, elegidas);
-        revisar(conductor);
+        m_problemas << conductor.Problemas();
         return resultado;
     }
     void tresCampaigns() const
@@ -242,10 +248,7 @@ private slots:
 
     void campaignNegativa_data()
     {
-        QTest::addColumn<Cierre>("cierre");
-        QTest::newRow("Cancelar") << Cierre::Cancelar;
-        QTest::newRow("Escape") << Cierre::Escape;
-        QTest::newRow("cuadro de cierre") << Cierre::Ventana;
+        tablaDeCierres();
     }
     // Every negative close leaves the host's object exactly as it was.
     void campaignNegativa()
@@ -350,10 +353,7 @@ private slots:
 
     void personasNegativa_data()
     {
-        QTest::addColumn<Cierre>("cierre");
-        QTest::newRow("Cancelar") << Cierre::Cancelar;
-        QTest::newRow("Escape") << Cierre::Escape;
-        QTest::newRow("cuadro de cierre") << Cierre::Ventana;
+        tablaDeCierres();
     }
     void personasNegativa()
     {

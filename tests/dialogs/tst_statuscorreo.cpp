@@ -84,9 +84,7 @@ class TstStatusCorreo : public QObject
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.CambiarEmailStatus(m_anfitrion.winId(), m_base, QString());
-        m_problemas << conductor.Inesperadas();
-        if (!conductor.Terminado())
-            m_problemas << QStringLiteral("quedaron pasos sin ventana");
+        m_problemas << conductor.Problemas();
         return resultado;
     }
 
@@ -138,9 +136,35 @@ private slots:
         QCOMPARE(activo, (QList<bool>{false, false, true}));
         QCOMPARE(total, 3);
         QCOMPARE(avance.last(), 3);
-        QVERIFY(avance.contains(1) && avance.contains(2));
         QCOMPARE(banderas(), (QStringList{QStringLiteral("001111"), QStringLiteral("111010"), QStringLiteral("110101")}));
         QVERIFY(conductor.Cajas().isEmpty());
+    }
+
+    // A long list goes to the database in batches: the addresses at the edges of each batch
+    // count like the others, and the progress reaches the whole list.
+    void listaLarga()
+    {
+        QStringList lista;
+        for (int i = 1; i <= 250; ++i)
+            lista << QStringLiteral("cliente%1@example.mx").arg(i);
+        for (const int i : {1, 100, 101, 250})
+            Fixture::ejecutar(m_base, QStringLiteral("insert into Empresas (RAZON_SOCIAL, EJECUTIVO_EMAIL_2, "
+                                                     "EJECUTIVO_EMAIL_STATUS_2) values ('Cliente %1', '%2', 1)")
+                                          .arg(i)
+                                          .arg(lista[i - 1]));
+        ConductorModal conductor;
+        int ultimo = 0;
+        conductor.Dialogo(Dialogo, [&](QWidget *d) {
+            auto *barra = control<QProgressBar>(d, QStringLiteral("pbrCuentas"));
+            QObject::connect(barra, &QProgressBar::valueChanged, [&ultimo](int v) { ultimo = v; });
+            pegar(d, lista.join(u'\n'));
+            pulsar(d, QStringLiteral("btnEjecutar"));
+        });
+        QVERIFY(cambiar(conductor));
+        QCOMPARE(ultimo, 250);
+        QCOMPARE(Fixture::filas(m_base, QStringLiteral("select EJECUTIVO_EMAIL_STATUS_2 from Empresas where rowid > 3")),
+                 QStringList(4, QStringLiteral("0")));
+        QCOMPARE(banderas().mid(0, 3), Iniciales);
     }
 
     void cancelar()
