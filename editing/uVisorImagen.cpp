@@ -45,5 +45,5 @@ void TVisorImagen::Repintar()
     const QImage vista = encoger ? FImagen.scaled(lugar, Qt::KeepAspectRatio, Qt::SmoothTransformation) : FImagen;
     FLienzo->setPixmap(QPixmap::fromImage(vista));
     // At 100 % the picture may need scrolling; fitted it never does.
-    FLienzo->setMinimumSize(FAjustar ? QSize() : FImagen.size());
+    FLienzo->setMinimumSize(FAjustar ? QSize(0, 0) : FImagen.size());
 }
