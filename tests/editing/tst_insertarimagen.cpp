@@ -210,11 +210,8 @@ private slots:
     void transformaciones()
     {
         const QImage original = dosColores(QSize(30, 10));
-        const QString origen = m_dir->filePath(QStringLiteral("dos.png"));
-        QVERIFY(original.save(origen));
-        TfrmInsertarImagen d(nullptr, carpeta());
-        d.show();
-        elegirArchivo(d, origen);
+        const auto dialogo = conImagen(original);
+        TfrmInsertarImagen &d = *dialogo;
         const QString info = hijo<QLabel>(d, QStringLiteral("lblInfo"))->text();
 
         accion(d, QStringLiteral("mnuRotar90"))->trigger();
@@ -252,11 +249,8 @@ private slots:
     void redimensionar()
     {
         const QImage original = dosColores(QSize(250, 101));
-        const QString origen = m_dir->filePath(QStringLiteral("ancha.png"));
-        QVERIFY(original.save(origen));
-        TfrmInsertarImagen d(nullptr, carpeta());
-        d.show();
-        elegirArchivo(d, origen);
+        const auto dialogo = conImagen(original);
+        TfrmInsertarImagen &d = *dialogo;
         pulsar(d, "btnRedimensionar");
         QPointer<TfrmImagenRedimensionar> r = d.findChild<TfrmImagenRedimensionar *>();
         QVERIFY(r && r->isVisible());
@@ -334,9 +328,8 @@ private slots:
         QFETCH(QSize, medida);
         QFETCH(QString, boton);
         QFETCH(QSize, resultado);
-        const QString origen = imagen(m_dir->filePath(QStringLiteral("r.png")), Qt::gray, medida);
-        TfrmInsertarImagen d(nullptr, carpeta());
-        elegirArchivo(d, origen);
+        const auto dialogo = conImagen(dosColores(medida));
+        TfrmInsertarImagen &d = *dialogo;
         pulsar(d, "btnRedimensionar");
         hijo<QAbstractButton>(*d.findChild<TfrmImagenRedimensionar *>(), boton)->click();
         QCOMPARE(d.ImagenVisor().size(), resultado);
@@ -346,11 +339,8 @@ private slots:
     void rotarManual()
     {
         const QImage original = dosColores(QSize(40, 20));
-        const QString origen = m_dir->filePath(QStringLiteral("giro.png"));
-        QVERIFY(original.save(origen));
-        TfrmInsertarImagen d(nullptr, carpeta());
-        d.show();
-        elegirArchivo(d, origen);
+        const auto dialogo = conImagen(original);
+        TfrmInsertarImagen &d = *dialogo;
         accion(d, QStringLiteral("mnuManual"))->trigger();
         QPointer<TfrmImagenRotar> r = d.findChild<TfrmImagenRotar *>();
         QVERIFY(r && r->isVisible());
@@ -572,6 +562,18 @@ private slots:
 
 private:
     QString carpeta() const { return m_dir->filePath(QStringLiteral("imagenes")) + u'/'; }
+
+    // A shown dialog with the picture chosen from a PNG file.
+    std::unique_ptr<TfrmInsertarImagen> conImagen(const QImage &img) const
+    {
+        const QString origen = m_dir->filePath(QStringLiteral("origen.png"));
+        if (!img.save(origen))
+            qFatal("picture not written");
+        auto d = std::make_unique<TfrmInsertarImagen>(nullptr, carpeta());
+        d->show();
+        elegirArchivo(*d, origen);
+        return d;
+    }
 
     std::unique_ptr<HttpPeer> m_peer;
     std::unique_ptr<QTemporaryDir> m_dir;
