@@ -69,9 +69,7 @@ class TstPlantillaFirma : public QObject
 
     void revisar(const ConductorModal &conductor)
     {
-        m_problemas << conductor.Inesperadas();
-        if (!conductor.Terminado())
-            m_problemas << QStringLiteral("quedaron pasos sin ventana");
+        m_problemas << conductor.Problemas();
     }
 
     bool plantilla(ConductorModal &conductor, const QString &nombre)
