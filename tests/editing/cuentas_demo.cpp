@@ -2,6 +2,7 @@
 //   velora-cuentas --base /ruta/Base.sdb      the account list (new accounts through the wizard)
 //   velora-cuentas --base /ruta/Base.sdb --asistente
 //   velora-cuentas --capturas docs/           PNGs of every window, on made-up data
+#include "Capturas.h"
 #include "SmtpPeer.h"
 #include "TempHome.h"
 #include "VeloraFixture.h"
@@ -13,45 +14,18 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTextStream>
-#include <QThread>
 
 #include <exception>
 
 namespace {
 
-void esperar(int ms)
-{
-    const QDeadlineTimer plazo(ms);
-    while (!plazo.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-template <typename Condicion>
-void esperarA(Condicion condicion)
-{
-    const QDeadlineTimer plazo(60'000);
-    while (!condicion() && !plazo.hasExpired())
-        esperar(20);
-}
-
-void guardar(QWidget *ventana, const QString &archivo)
-{
-    ventana->show();
-    ventana->activateWindow();
-    esperar(300);
-    if (!ventana->grab().save(archivo))
-        throw std::runtime_error(QStringLiteral("No se pudo guardar %1").arg(archivo).toStdString());
-    QTextStream(stdout) << archivo << '\n';
-}
+using namespace Capturas;
 
 void primeraPagina(QWidget *asistente)
 {

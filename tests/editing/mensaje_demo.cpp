@@ -2,6 +2,7 @@
 //   velora-mensaje --nuevo [--base /ruta/Base.sdb]          a new message
 //   velora-mensaje --campaign "/ruta/Campañas/Promo.cam"     a campaign of the campaigns folder
 //   velora-mensaje --capturas docs/                          PNGs of the window and the address dialog
+#include "Capturas.h"
 #include "VeloraFixture.h"
 
 #include "fDireccion.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -25,12 +25,13 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextStream>
-#include <QThread>
 #include <QToolButton>
 
 #include <exception>
 
 namespace {
+
+using namespace Capturas;
 
 // The notification goes to the terminal.
 class ModuloDemo : public Fixture::Modulo
@@ -42,25 +43,6 @@ public:
         QTextStream(stdout) << "Notificación: " << name << " - " << body << '\n';
     }
 };
-
-void esperar(int ms)
-{
-    const QDeadlineTimer plazo(ms);
-    while (!plazo.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-void guardar(QWidget *ventana, const QString &archivo)
-{
-    ventana->show();
-    ventana->activateWindow();
-    esperar(400);
-    if (!ventana->grab().save(archivo))
-        throw std::runtime_error(QStringLiteral("No se pudo guardar %1").arg(archivo).toStdString());
-    QTextStream(stdout) << archivo << '\n';
-}
 
 QString imagen(const QString &archivo, const QSize &medida, const QColor &de, const QColor &a, const QString &texto)
 {

@@ -106,6 +106,38 @@ private slots:
         QCOMPARE(revision.value(QStringLiteral("imagenes")).toArray().size(), 2);
     }
 
+    // A save that fails shows its reason in the editor's status bar and leaves the window open.
+    void guardadoFallido_data()
+    {
+        QTest::addColumn<QString>("asunto");
+        QTest::addColumn<QString>("otroPara");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("asunto que no es nombre de archivo") << QStringLiteral("Ofertas 1/2") << QString() << QStringLiteral("Ofertas 1/2");
+        QTest::newRow("dirección repetida") << QStringLiteral("Aviso") << QStringLiteral("PARA@velora.test")
+                                            << QStringLiteral("La dirección para@velora.test está repetida en la lista Para.");
+    }
+
+    void guardadoFallido()
+    {
+        QFETCH(QString, asunto);
+        QFETCH(QString, otroPara);
+        QFETCH(QString, error);
+        Entorno e;
+        TfrmEditarMail v(&e.dm);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.fraPara()->Agregar(QString(), QStringLiteral("para@velora.test"));
+        v.fraPara()->Agregar(QString(), otroPara); // the frame itself does not refuse it
+        v.findChild<QLineEdit *>(QStringLiteral("txtAsunto"))->setText(asunto);
+        red(*v.fraHTMLEditor())->setFocus();
+        escribir(*v.fraHTMLEditor(), QStringLiteral("Hola"));
+        v.findChild<QPushButton *>(QStringLiteral("btnEnviar"))->click();
+        QVERIFY(v.isVisible());
+        QVERIFY2(v.fraHTMLEditor()->TextoPanel(1).contains(error), qPrintable(v.fraHTMLEditor()->TextoPanel(1)));
+        QVERIFY(e.dm.avisos.isEmpty());
+        QCOMPARE(QDir(e.dm.RutaCampaigns()).entryList({QStringLiteral("*.cam")}, QDir::Files), QStringList());
+    }
+
     void limiteDeAdjuntos()
     {
         Entorno e;
