@@ -283,6 +283,7 @@ void TfrmEditarMail::Cargar()
     FfraHTMLEditor->CargarHTML(ArchivoCuerpo());
     FfraHTMLEditor->setModificado(false);
     btnEnviar->setText(QStringLiteral("Guardar"));
+    FNueva = false;
 }
 
 bool TfrmEditarMail::Validar()
@@ -328,13 +329,18 @@ void Llenar(TListaCorreos &lista, TfraDestinatarios &fra, TTipoDireccion tipo)
 
 bool TfrmEditarMail::Guardar()
 {
+    if (FNueva) {
+        FCampaign->setNombreCampaign(txtAsunto->text());
+        // A new message never writes into the file of another campaign that has its name.
+        if (!FCampaign->EsNueva())
+            throw std::runtime_error(QStringLiteral("Ya existe una campaña llamada \"%1\"; cambie el asunto del mensaje.")
+                                         .arg(FCampaign->NombreCampaign())
+                                         .toStdString());
+        FCampaign->setFecha(QDateTime::currentDateTime());
+    }
     FfraHTMLEditor->GuardarHTML(ArchivoCuerpo());
     FCampaign->setPersonas(FPersonas);
     FCampaign->setAsunto(txtAsunto->text());
-    if (FCampaign->EsNueva()) {
-        FCampaign->setNombreCampaign(txtAsunto->text());
-        FCampaign->setFecha(QDateTime::currentDateTime());
-    }
     FCampaign->setBody(FfraHTMLEditor->HTML().split(u'\n'));
     Llenar(FCampaign->CCList(), *FfraCC, tdCC);
     Llenar(FCampaign->BCCList(), *FfraCCO, tdCCO);
@@ -344,6 +350,7 @@ bool TfrmEditarMail::Guardar()
         FCampaign->Attachments() << lvwAdjuntos->item(i)->data(RolRuta).toString();
     const bool guardada = FCampaign->Guardar();
     if (guardada) {
+        FNueva = false;
         FPreguntarCierre = false;
         close();
     }
@@ -483,7 +490,7 @@ bool TfrmEditarMail::AddCCO()
 bool TfrmEditarMail::Agregar(TfraDestinatarios *fra, const QString &ANombre, const QString &ACorreo)
 {
     const QString correo = ExtraerCorreo(ACorreo);
-    if (correo.isEmpty() || fra->Existe(correo))
+    if (!TDatosCorreo::Validar(correo) || fra->Existe(correo))
         return false;
     fra->Agregar(ExtraerNombre(ANombre), correo);
     return true;
@@ -557,7 +564,7 @@ void TfrmEditarMail::txtAsuntoPropertiesEditValueChanged()
     if (!txtAsunto->isModified())
         return;
     txtAsunto->setModified(false);
-    if (FCampaign->EsNueva())
+    if (FNueva)
         FCampaign->setNombreCampaign(txtAsunto->text());
     FormShow();
 }

@@ -52,7 +52,7 @@ public:
     // To recipients, subject and a body that holds more than blanks; error boxes otherwise.
     bool Validar();
     // Writes the body file and the campaign file, then closes. A failure throws; the window
-    // stays open.
+    // stays open. A new message whose subject names an existing campaign is refused.
     bool Guardar();
     bool AgregarAdjunto(const QString &AArchivo);
     // Through the file dialog; false when cancelled.
@@ -65,7 +65,7 @@ public:
     bool AddCC();
     bool AddCCO();
     // The name and address of texts such as "Name <address>"; false when the list holds the
-    // address already (letter case ignored) or there is none.
+    // address already (letter case ignored) or the recipients' address rule refuses it.
     bool AddPara(const QString &ANombre, const QString &ACorreo);
     bool AddCC(const QString &ANombre, const QString &ACorreo);
     bool AddCCO(const QString &ANombre, const QString &ACorreo);
@@ -122,6 +122,8 @@ private:
     TPersonas FPersonas;
     bool FAsuntoModificado = false;
     bool FPreguntarCierre = true;
+    // Its campaign has no file of its own yet: not loaded, not saved.
+    bool FNueva = true;
 
     QWidget *pnlHeader = nullptr;
     QPushButton *btnPara = nullptr;

@@ -115,6 +115,8 @@ private slots:
         QTest::newRow("asunto que no es nombre de archivo") << QStringLiteral("Ofertas 1/2") << QString() << QStringLiteral("Ofertas 1/2");
         QTest::newRow("dirección repetida") << QStringLiteral("Aviso") << QStringLiteral("PARA@velora.test")
                                             << QStringLiteral("La dirección para@velora.test está repetida en la lista Para.");
+        QTest::newRow("campaña de otro mensaje") << QStringLiteral("Existente") << QString()
+                                                 << QStringLiteral("Ya existe una campaña llamada \"Existente\"");
     }
 
     void guardadoFallido()
@@ -122,7 +124,10 @@ private slots:
         QFETCH(QString, asunto);
         QFETCH(QString, otroPara);
         QFETCH(QString, error);
-        Entorno e;
+        Fixture::Datos datos;
+        datos.campaigns << Fixture::Campaign{QStringLiteral("Existente"), 1, 0, 0};
+        Entorno e(datos);
+        const QByteArray antes = leer(e.dm.RutaCampaigns() + QStringLiteral("Existente.cam"));
         TfrmEditarMail v(&e.dm);
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
@@ -135,7 +140,9 @@ private slots:
         QVERIFY(v.isVisible());
         QVERIFY2(v.fraHTMLEditor()->TextoPanel(1).contains(error), qPrintable(v.fraHTMLEditor()->TextoPanel(1)));
         QVERIFY(e.dm.avisos.isEmpty());
-        QCOMPARE(QDir(e.dm.RutaCampaigns()).entryList({QStringLiteral("*.cam")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(e.dm.RutaCampaigns()).entryList({QStringLiteral("*.cam")}, QDir::Files),
+                 QStringList{QStringLiteral("Existente.cam")});
+        QCOMPARE(leer(e.dm.RutaCampaigns() + QStringLiteral("Existente.cam")), antes);
     }
 
     void limiteDeAdjuntos()
@@ -230,6 +237,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         QVERIFY(v.AddPara(QString(), QStringLiteral("para@velora.test")));
         QVERIFY(!v.AddPara(QStringLiteral("Otro"), QStringLiteral("PARA@velora.test"))); // already there
+        for (const QString &mala : {QStringLiteral("sin arroba"), QStringLiteral("Ana <ana@@velora.test>"), QString()})
+            QVERIFY2(!v.AddCC(QStringLiteral("Ana"), mala), qPrintable(mala));
+        QCOMPARE(v.fraCC()->Count(), 0);
         e.cajas.setAnswer(MB::IdNo);
         QVERIFY(!v.close());
         QCOMPARE(texto(e.cajas), QStringLiteral("¿El correo ha sido modificado, cerrar de todas maneras?"));
@@ -310,6 +320,31 @@ private slots:
             m->reject();
         });
         QVERIFY(!nueva.ShowEditor(true));
+    }
+
+    // ShowEditor on a campaign with a file: the window shows it; saving it closes positively.
+    void editorModalGuardado()
+    {
+        Fixture::Datos datos;
+        datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), 3, 1, 0};
+        Entorno e(datos);
+        QVERIFY(QFile::remove(e.hecho.adjunto));
+        TCampaign campaign(&e.dm, QStringLiteral("Promo"));
+        int para = 0;
+        responder([&](QWidget *ventana) {
+            auto *m = qobject_cast<TfrmEditarMail *>(ventana);
+            QVERIFY(m);
+            para = m->fraPara()->Count();
+            m->findChild<QPushButton *>(QStringLiteral("btnEnviar"))->click();
+        });
+        QVERIFY(campaign.ShowEditor(true));
+        QCOMPARE(para, 3);
+        QCOMPARE(e.dm.avisos.size(), 1);
+        TCampaign leida(&e.dm, QStringLiteral("Promo"));
+        leida.Cargar();
+        QCOMPARE(leida.Recipients().size(), 3);
+        QCOMPARE(leida.CCList().size(), 1);
+        QVERIFY(leida.Attachments().isEmpty()); // the missing file was left out
     }
 
     void marcoDeDestinatarios()
