@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -53,7 +54,7 @@ bool SinContenido(const QTextDocument &documento)
     return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isSpace(); });
 }
 
-QString TextoUnidos(const QString &formato, qint64 tamano)
+QString TextoAdjuntos(const QString &formato, qint64 tamano)
 {
     return formato.arg(FormatoBytes(tamano), FormatoBytes(TfrmEditarMail::LimiteAdjuntos));
 }
@@ -423,9 +424,9 @@ void TfrmEditarMail::ActualizarInfoAdjuntos()
     if (n == 0)
         lblAdjuntos->setText(QStringLiteral("No hay adjuntos en esta campaña"));
     else if (n == 1)
-        lblAdjuntos->setText(TextoUnidos(QStringLiteral("un adjunto usando %1 de %2 en esta camapaña"), TamanoAdjuntos()));
+        lblAdjuntos->setText(TextoAdjuntos(QStringLiteral("un adjunto usando %1 de %2 en esta camapaña"), TamanoAdjuntos()));
     else
-        lblAdjuntos->setText(TextoUnidos(QStringLiteral("%1 adjuntos usando %2 de %3 en esta camapaña").arg(n), TamanoAdjuntos()));
+        lblAdjuntos->setText(TextoAdjuntos(QStringLiteral("%1 adjuntos usando %2 de %3 en esta camapaña").arg(n), TamanoAdjuntos()));
 }
 
 void TfrmEditarMail::mnAdjuntoQuitarClick()

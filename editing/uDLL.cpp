@@ -10,6 +10,9 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -62,7 +65,22 @@ bool DLLEditarCampaign(quintptr AHandle, TDatosCampaign &ADatos)
 
 bool DLLEditarCampaign(const QString &biblioteca, quintptr AHandle, TDatosCampaign &ADatos)
 {
-    const TBiblioteca libreria(biblioteca);
-    const auto editar = reinterpret_cast<TEditarCampaign>(libreria.Buscar("EditarCampaign", biblioteca));
-    return editar(AHandle, ADatos);
+    // An error that leaves the export is made of the library's code: its text is copied and
+    // the error ended while the library is still loaded, then raised again as our own.
+    std::optional<std::string> error;
+    bool resultado = false;
+    {
+        const TBiblioteca libreria(biblioteca);
+        const auto editar = reinterpret_cast<TEditarCampaign>(libreria.Buscar("EditarCampaign", biblioteca));
+        try {
+            resultado = editar(AHandle, ADatos);
+        } catch (const std::exception &e) {
+            error = e.what();
+        } catch (...) {
+            error = "Error desconocido en la biblioteca de diálogos.";
+        }
+    }
+    if (error)
+        throw std::runtime_error(*error);
+    return resultado;
 }
