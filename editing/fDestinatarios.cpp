@@ -87,10 +87,10 @@ TmemCorreos::Fila filaDe(const TDatosCorreo &d)
 }
 
 // Tiles, and "<Sin destinatarios>" while there are none.
-class TVistaTarjetas : public QListView
+class TVistaDestinatarios : public QListView
 {
 public:
-    explicit TVistaTarjetas(QWidget *padre)
+    explicit TVistaDestinatarios(QWidget *padre)
         : QListView(padre)
     {
         setViewMode(QListView::ListMode);
@@ -133,7 +133,7 @@ protected:
 TfraDestinatarios::TfraDestinatarios(QWidget *AOwner)
     : QWidget(AOwner)
     , memCorreos(new TmemCorreos(this))
-    , grdLista(new TVistaTarjetas(this))
+    , grdLista(new TVistaDestinatarios(this))
     , ppDestinatarios(new QMenu(this))
     , mnAgregar(new QAction(QStringLiteral("Agregar"), this))
     , mnQuitar(new QAction(QStringLiteral("Quitar"), this))
@@ -161,7 +161,7 @@ TfraDestinatarios::TfraDestinatarios(QWidget *AOwner)
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(grdLista);
 
-    static_cast<TVistaTarjetas *>(grdLista)->alDobleClic = [this] { grdListaDBWEVDblClick(); };
+    static_cast<TVistaDestinatarios *>(grdLista)->alDobleClic = [this] { grdListaDBWEVDblClick(); };
     connect(grdLista, &QWidget::customContextMenuRequested, this, &TfraDestinatarios::ppDestinatariosPopup);
     connect(mnAgregar, &QAction::triggered, this, qOverload<>(&TfraDestinatarios::Agregar));
     connect(mnQuitar, &QAction::triggered, this, qOverload<>(&TfraDestinatarios::Eliminar));
