@@ -3,6 +3,7 @@
 #include "VeloraFixture.h"
 
 #include "fPersonas.h"
+#include "uEditarCorreo.h"
 #include "uInterruptor.h"
 
 #include "mime/MessageBuilder.h"
@@ -393,6 +394,41 @@ private slots:
         QCOMPARE(fra.Count(), 1);
         QCOMPARE(fra.DatosCorreo().Nombre(), QStringLiteral("Dora Díaz"));
         QCOMPARE(fra.DatosCorreo().RazonSocial(), QStringLiteral("Díaz y Cía."));
+    }
+
+    // Only the eight person fields come back, and only on a confirm.
+    void editarCorreo()
+    {
+        MessageCapture cajas;
+        TDatosCorreo original;
+        original.setNombre(QStringLiteral("Ana"));
+        original.SetCorreo(QStringLiteral("ana@velora.test"));
+        original.setRowid(7);
+        original.setStatus(csError);
+        original.setTipoMail(tdCC);
+        TEditarCorreo editor;
+        QVERIFY(!editor.Validar()); // no dialog yet
+        TDatosCorreo copia = original;
+        responder([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+        QVERIFY(!editor.Mostrar(copia));
+        QCOMPARE(copia.Nombre(), QStringLiteral("Ana"));
+        responder([](QWidget *w) {
+            auto *d = qobject_cast<TfrmDireccion *>(w);
+            d->setNombre(QStringLiteral("Ana María"));
+            d->setCorreo(QStringLiteral("Ana.Maria@Velora.test"));
+            d->setGiro(QStringLiteral("Papelerías"));
+            d->findChild<QPushButton *>(QStringLiteral("btnAceptar"))->click();
+        });
+        QVERIFY(editor.Mostrar(copia));
+        QVERIFY(editor.Validar());
+        QCOMPARE(copia.Nombre(), QStringLiteral("Ana María"));
+        QCOMPARE(copia.Correo(), QStringLiteral("ana.maria@velora.test"));
+        QCOMPARE(copia.Giro(), QStringLiteral("Papelerías"));
+        QCOMPARE(copia.rowid(), 7);
+        QCOMPARE(copia.Status(), int(csError));
+        QCOMPARE(copia.TipoMail(), tdCC);
+        editor.Limpiar();
+        QVERIFY(editor.Correo.Nombre().isEmpty() && editor.Correo.Correo().isEmpty());
     }
 
     void dialogoDeDireccion()
