@@ -132,8 +132,12 @@ void TfrmImagenRedimensionar::CambiarTamano(int ancho, int alto)
     FDialogo->setImagenVisor(TransformarImagen::Redimensionar(FDialogo->UndoGraphic(), ancho, alto,
                                                              TFormatoColor(cmbFormato->currentIndex())));
     FDialogo->OnProgress(100);
-    setAncho(ancho);
-    setAlto(alto);
+    // Both sizes first, then one information line: it writes the whole picture to measure it.
+    FAncho = ancho;
+    FAlto = alto;
+    sedAncho->setValue(ancho);
+    sedAlto->setValue(alto);
+    ActualizarInfo();
 }
 
 void TfrmImagenRedimensionar::btn25Click(int tag)
