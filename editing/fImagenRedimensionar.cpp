@@ -49,7 +49,7 @@ TfrmImagenRedimensionar::TfrmImagenRedimensionar(TfrmInsertarImagen *owner)
     , sedAncho(giro(this, "sedAncho", 1, LadoMaximo))
     , sedAlto(giro(this, "sedAlto", 1, LadoMaximo))
     , cmbFormato(new QComboBox(this))
-    , btnIguales(botonTexto(this, "btnIguales", QStringLiteral("=")))
+    , btnIguales(botonTexto(this, "btnIguales", QString()))
     , btnCambiar(botonTexto(this, "btnCambiar", QStringLiteral("Cambiar")))
 {
     setObjectName(QStringLiteral("frmImagenRedimensionar"));
@@ -64,6 +64,7 @@ TfrmImagenRedimensionar::TfrmImagenRedimensionar(TfrmInsertarImagen *owner)
     cmbFormato->setObjectName(QStringLiteral("cmbFormato"));
     cmbFormato->addItems(TransformarImagen::NombresFormatos());
     btnIguales->setToolTip(QStringLiteral("Mantener aspecto"));
+    btnIguales->setIcon(IconosEditor::icono(IconosEditor::Icono::Enlace)); // width and height linked
     btnIguales->setCheckable(true);
     btnIguales->setChecked(true);
 
