@@ -18,7 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -442,7 +442,6 @@ private slots:
                 return;
             ++pasos;
             d.close();
-            QTest::keyClick(&d, Qt::Key_Escape);
             cerrable |= !d.isVisible();
         });
         reloj.start();
