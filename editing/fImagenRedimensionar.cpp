@@ -49,7 +49,7 @@ TfrmImagenRedimensionar::TfrmImagenRedimensionar(TfrmInsertarImagen *owner)
     , sedAncho(giro(this, "sedAncho", 1, LadoMaximo))
     , sedAlto(giro(this, "sedAlto", 1, LadoMaximo))
     , cmbFormato(new QComboBox(this))
-    , btnIguales(botonTexto(this, "btnIguales", QStringLiteral("=")))
+    , btnIguales(botonTexto(this, "btnIguales", QString()))
     , btnCambiar(botonTexto(this, "btnCambiar", QStringLiteral("Cambiar")))
 {
     setObjectName(QStringLiteral("frmImagenRedimensionar"));
@@ -64,6 +64,7 @@ TfrmImagenRedimensionar::TfrmImagenRedimensionar(TfrmInsertarImagen *owner)
     cmbFormato->setObjectName(QStringLiteral("cmbFormato"));
     cmbFormato->addItems(TransformarImagen::NombresFormatos());
     btnIguales->setToolTip(QStringLiteral("Mantener aspecto"));
+    btnIguales->setIcon(IconosEditor::icono(IconosEditor::Icono::Enlace)); // width and height linked
     btnIguales->setCheckable(true);
     btnIguales->setChecked(true);
 
@@ -132,8 +133,12 @@ void TfrmImagenRedimensionar::CambiarTamano(int ancho, int alto)
     FDialogo->setImagenVisor(TransformarImagen::Redimensionar(FDialogo->UndoGraphic(), ancho, alto,
                                                              TFormatoColor(cmbFormato->currentIndex())));
     FDialogo->OnProgress(100);
-    setAncho(ancho);
-    setAlto(alto);
+    // Both sizes first, then one information line: it writes the whole picture to measure it.
+    FAncho = ancho;
+    FAlto = alto;
+    sedAncho->setValue(ancho);
+    sedAlto->setValue(alto);
+    ActualizarInfo();
 }
 
 void TfrmImagenRedimensionar::btn25Click(int tag)

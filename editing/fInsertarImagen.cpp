@@ -317,6 +317,7 @@ QString TfrmInsertarImagen::DescargarImagen(const QString &url)
     pedido.userAgent = "Mozilla/3.0 (compatible; Indy Library)";
     pedido.connectTimeoutSeconds = FLimites.segundosConexion;
     pedido.stallTimeoutSeconds = FLimites.segundosSinDatos;
+    pedido.totalTimeoutSeconds = FLimites.segundosTotales;
     pedido.maxBytes = FLimites.maximoBytes;
     const Http::Result resultado = Descargar(pedido, destino);
     if (!resultado.ok()) {

@@ -56,6 +56,7 @@ public:
     {
         int segundosConexion = TfrmImagenWeb::SegundosConexion;
         int segundosSinDatos = TfrmImagenWeb::SegundosSinDatos;
+        int segundosTotales = 120; // a server that trickles cannot hold the dialog for ever
         qint64 maximoBytes = TfrmImagenWeb::MaximoBytes;
     };
     void setLimitesDescarga(const LimitesDescarga &limites) { FLimites = limites; }

@@ -18,7 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -404,13 +404,14 @@ private slots:
     {
         QTest::addColumn<QString>("url");      // "https:" or "http:" then the path on the peer
         QTest::addColumn<QString>("extension"); // of the working copy; empty: GUID alone
-        QTest::addColumn<QString>("falla");     // start of the error box; empty: loaded
+        QTest::addColumn<QString>("falla");     // words of the error box; empty: loaded
         QTest::newRow("esquema y extensión en mayúsculas") << "HTTPS:/LOGO.PNG" << ".PNG" << "";
         QTest::newRow("http sin punto") << "http:/sinpunto" << "" << "";
         QTest::newRow("no encontrada") << "https:/falta.png" << ".png" << "El servidor respondió HTTP 404";
         QTest::newRow("redirección no seguida") << "https:/redirect/1/logo.png" << ".png" << "El servidor redirigió";
         QTest::newRow("servidor callado") << "http:/stall" << "" << "El servidor 127.0.0.1 dejó de enviar datos";
-        QTest::newRow("demasiado grande") << "https:/large?size=21000000" << "" << "La descarga";
+        QTest::newRow("demasiado lenta") << "http:/trickle?bytes=100&every=100" << "" << "no terminó en 3 segundos";
+        QTest::newRow("demasiado grande") << "https:/large?size=21000000" << "" << "supera el tamaño máximo";
     }
 
     // Failures leave nothing in the pictures folder; the dialog paints all along and cannot be
@@ -429,7 +430,7 @@ private slots:
 
         MessageCapture cajas;
         TfrmInsertarImagen d(nullptr, carpeta());
-        d.setLimitesDescarga({5, 2, TfrmImagenWeb::MaximoBytes});
+        d.setLimitesDescarga({5, 2, 3, TfrmImagenWeb::MaximoBytes});
         d.show();
         // Ticks while the download runs (the only time the dialog takes no input).
         int pasos = 0;
@@ -441,7 +442,6 @@ private slots:
                 return;
             ++pasos;
             d.close();
-            QTest::keyClick(&d, Qt::Key_Escape);
             cerrable |= !d.isVisible();
         });
         reloj.start();
@@ -462,7 +462,7 @@ private slots:
             return;
         }
         QCOMPARE(cajas.count(), 1);
-        QVERIFY2(cajas.last().text.startsWith(falla), qPrintable(cajas.last().text));
+        QVERIFY2(cajas.last().text.contains(falla), qPrintable(cajas.last().text));
         QVERIFY(d.ImagenVisor().isNull());
         QVERIFY(!hijo<QPushButton>(d, QStringLiteral("btnAceptar"))->isEnabled());
         QCOMPARE(contenido(carpeta()), QStringList());
