@@ -180,8 +180,14 @@ private slots:
         QVERIFY(!v.AgregarAdjunto(trabajo.filePath(QStringLiteral("DOS.pdf")))); // no such file here
         QCOMPARE(texto(e.cajas), QStringLiteral("No se encontro el archivo ") + trabajo.filePath(QStringLiteral("DOS.pdf")));
 
-        // Removing both after the question (answered Yes) brings the first text back.
+        // A file gone since it was added is reported on a double click.
         auto *lista = v.findChild<QListWidget *>(QStringLiteral("lvwAdjuntos"));
+        QVERIFY(QFile::remove(trabajo.filePath(QStringLiteral("uno.pdf"))));
+        lista->setCurrentRow(1);
+        emit lista->itemDoubleClicked(lista->item(1));
+        QCOMPARE(texto(e.cajas), QStringLiteral("El archivo %1 ya no se encuentra en %2").arg(lista->item(1)->text(), trabajo.path()));
+
+        // Removing both after the question (answered Yes) brings the first text back.
         e.cajas.setAnswer(MB::IdYes);
         for (int i = 0; i < 2; ++i) {
             lista->setCurrentRow(0);
