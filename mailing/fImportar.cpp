@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -138,6 +139,10 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
     grdExcel->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     grdExcel->setEnabled(false);
     grdExcel->setMinimumHeight(320);
+    // The three columns side by side, without sideways scrolling.
+    grdExcel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdExcel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grdExcel->setMinimumWidth(30 + 150 + 190 + grdExcel->verticalScrollBar()->sizeHint().width() + 2 * grdExcel->frameWidth());
 
     pbrExcel->setObjectName(QStringLiteral("pbrExcel"));
     pbrExcel->setRange(0, 100);
@@ -165,7 +170,6 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
     botones->addWidget(btnGuardar);
     botones->addWidget(btnCancelar);
     raiz->addLayout(botones);
-    setMinimumWidth(420);
     raiz->setSizeConstraint(QLayout::SetFixedSize); // not resizable
 
     setMsg(QString());
