@@ -42,9 +42,13 @@ QString TextoDeNumero(double numero)
     return QString::number(numero, 'g', 15);
 }
 
-QDateTime FechaDeSerie(double serie)
+// Day numbers count from the zero date; no time zone is involved.
+std::pair<QDate, QTime> FechaDeSerie(double serie)
 {
-    return Db::Values::zeroDate().addMSecs(qint64(std::llround(serie * 86400000.0)));
+    constexpr qint64 MsPorDia = 86400000;
+    const qint64 ms = std::llround(serie * double(MsPorDia));
+    const qint64 dias = ms >= 0 ? ms / MsPorDia : -((-ms + MsPorDia - 1) / MsPorDia);
+    return {Db::Values::zeroDate().date().addDays(dias), QTime::fromMSecsSinceStartOfDay(int(ms - dias * MsPorDia))};
 }
 
 QDateTime FechaDeTexto(const QString &texto)
@@ -140,25 +144,35 @@ QVariant ALogico(const QVariant &celda)
     }
 }
 
+// The stored text straight from the date and time as written: a workbook's dates carry no zone.
 QVariant AFecha(const QVariant &celda)
 {
-    QDateTime fecha;
+    QDate dia;
+    QTime hora;
     switch (celda.typeId()) {
-    case QMetaType::QDateTime:
-        fecha = celda.toDateTime();
+    case QMetaType::QDateTime: {
+        const QDateTime fecha = celda.toDateTime();
+        dia = fecha.date();
+        hora = fecha.time();
         break;
+    }
     case QMetaType::Double:
-        fecha = FechaDeSerie(celda.toDouble());
+        if (std::isfinite(celda.toDouble()) && std::fabs(celda.toDouble()) < 3e6)
+            std::tie(dia, hora) = FechaDeSerie(celda.toDouble());
         break;
-    case QMetaType::QString:
-        fecha = FechaDeTexto(celda.toString());
+    case QMetaType::QString: {
+        const QDateTime fecha = FechaDeTexto(celda.toString());
+        dia = fecha.date();
+        hora = fecha.time();
         break;
+    }
     default:
         break;
     }
-    if (!fecha.isValid())
+    const QString texto = Db::Values::formatDateTime(dia, hora);
+    if (texto.isEmpty())
         NoEs(celda, QStringLiteral("una fecha (dd/mm/aaaa)"));
-    return fecha;
+    return texto;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ public:
 
 // A cell of a workbook in the form its company column stores, following the conversion
 // formats of the import: decimal ".", thousands ",", dates "dd/mm/yyyy", "True" and "False",
-// "Null". Texts are trimmed; a text longer than its column is cut to the width and
+// "Null". Dates come as their stored text. Texts are trimmed; a text longer than its column is cut to the width and
 // `cortadoDe` gets its full length (else 0). Throws EImportacion with the reason.
 QVariant ConvertirCelda(const TColumnaEmpresa &columna, const QVariant &celda, int *cortadoDe = nullptr);
 

@@ -19,7 +19,9 @@ public:
 };
 
 // The sheets of a spreadsheet file, read row by row without holding a sheet in memory.
-// Cell values: QString, double, bool, QDateTime (numbers formatted as dates) or null.
+// Cell values: QString, double, bool, QDateTime (numbers formatted as dates) or null. A
+// workbook's dates carry no time zone: they are wall-clock values held with the Qt::UTC spec,
+// so that no time-zone rules are looked up for them.
 class Workbook
 {
 public:
@@ -30,8 +32,8 @@ public:
     virtual ~Workbook() = default;
 
     virtual QStringList sheetNames() const = 0;
-    // The sheet's extent in rows as the workbook records it (the header and empty rows
-    // within it included).
+    // The sheet's extent in rows as the workbook records it, else the rows it holds (the
+    // header and empty rows included either way).
     virtual int rowCount(const QString &sheet) = 0;
     // Only rows that hold cells reach the handler, in sheet order. Throws Error.
     virtual void readRows(const QString &sheet, const RowHandler &handler) = 0;

@@ -79,11 +79,15 @@ QVariant XlsWorkbook::cell(unsigned int row, unsigned short column) const
     case FREEXL_CELL_SST_TEXT:
         return QString::fromUtf8(value.value.text_value);
     case FREEXL_CELL_DATE:
-        return QDateTime(QDate::fromString(QString::fromLatin1(value.value.text_value), Qt::ISODate), QTime(0, 0));
-    case FREEXL_CELL_DATETIME:
-        return QDateTime::fromString(QString::fromLatin1(value.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QDateTime(QDate::fromString(QString::fromLatin1(value.value.text_value), Qt::ISODate), QTime(0, 0), Qt::UTC);
+    case FREEXL_CELL_DATETIME: {
+        const QString texto = QString::fromLatin1(value.value.text_value);
+        return QDateTime(QDate::fromString(texto.left(10), Qt::ISODate), QTime::fromString(texto.mid(11), Qt::ISODate),
+                         Qt::UTC);
+    }
     case FREEXL_CELL_TIME: // a time alone is a time of the zero date
-        return QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(value.value.text_value), Qt::ISODate));
+        return QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(value.value.text_value), Qt::ISODate),
+                         Qt::UTC);
     default:
         return {};
     }

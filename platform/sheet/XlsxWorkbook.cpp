@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Sheet {
 
@@ -181,7 +182,7 @@ void XlsxWorkbook::ZipClose::operator()(zip *archive) const
 
 XlsxWorkbook::XlsxWorkbook(const QString &path)
     : m_path(path)
-    , m_epoch(QDate(1899, 12, 30), QTime(0, 0))
+    , m_epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -249,7 +250,7 @@ void XlsxWorkbook::readWorkbook(const QString &part)
         if (book.startOf(u"workbookPr")) {
             const QStringView date1904 = book.attribute("date1904");
             if (date1904 == u"1" || date1904 == u"true")
-                m_epoch = QDateTime(QDate(1904, 1, 1), QTime(0, 0));
+                m_epoch = QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC);
         } else if (book.startOf(u"sheet")) {
             const QString target = targets.value(book.attribute("http://schemas.openxmlformats.org/officeDocument/2006/relationships", "id").toString());
             if (target.isEmpty())
@@ -344,8 +345,10 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString &tex
         return {};
     if (type == u"b")
         return text == u"1" || text == u"true";
-    if (type == u"d")
-        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (type == u"d") {
+        const QDateTime fecha = QDateTime::fromString(text, Qt::ISODateWithMs);
+        return QDateTime(fecha.date(), fecha.time(), Qt::UTC);
+    }
     bool ok = false;
     const double number = text.toDouble(&ok);
     if (!ok)
@@ -380,13 +383,37 @@ int XlsxWorkbook::rowCount(const QString &sheet)
                 break;
         }
     }
-    // No usable extent recorded: the last row number is the extent.
-    int last = 0;
-    readRows(sheet, [&last](int row, const QVariantList &) {
-        last = row;
-        return true;
-    });
-    return last;
+    return countRows(sheetPart(sheet));
+}
+
+// Without a recorded extent: the row elements, counted in the raw XML, far quicker than parsing it.
+int XlsxWorkbook::countRows(const QString &part) const
+{
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen(m_zip.get(), part.toUtf8().constData(), 0), zip_fclose);
+    if (!file)
+        throw damagedPart(QStringLiteral("falta la parte %1").arg(part));
+    static const QByteArrayView tag("<row");
+    QByteArray buffer(Chunk + tag.size(), Qt::Uninitialized);
+    qsizetype kept = 0; // the end of the previous piece, where a tag may begin
+    int rows = 0;
+    for (;;) {
+        const zip_int64_t read = zip_fread(file.get(), buffer.data() + kept, zip_uint64_t(Chunk));
+        if (read < 0)
+            throw damagedPart(zipReason(zip_error_code_zip(zip_file_get_error(file.get()))));
+        const qsizetype size = kept + qsizetype(read);
+        const QByteArrayView piece(buffer.constData(), size);
+        qsizetype at = 0;
+        while ((at = piece.indexOf(tag, at)) >= 0 && at + tag.size() < size) {
+            const char next = piece.at(at + tag.size());
+            if (next == ' ' || next == '>' || next == '/')
+                ++rows;
+            at += tag.size();
+        }
+        if (read == 0)
+            return rows;
+        kept = std::min<qsizetype>(tag.size(), size);
+        std::memmove(buffer.data(), buffer.constData() + size - kept, size_t(kept));
+    }
 }
 
 void XlsxWorkbook::readRows(const QString &sheet, const RowHandler &handler)

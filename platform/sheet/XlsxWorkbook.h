@@ -35,6 +35,7 @@ private:
 
     Error damagedPart(const QString &detail) const { return damaged(m_path, detail); }
     QString sheetPart(const QString &sheet) const;
+    int countRows(const QString &part) const;
     void readRelations(const QString &part, const std::function<void(QStringView type, const QString &id,
                                                                      const QString &target)> &use);
     void readWorkbook(const QString &part);

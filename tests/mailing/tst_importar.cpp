@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(primera.value(0).toString(), QStringLiteral("Pañalería Güero S.A. de C.V."));
         QCOMPARE(primera.value(2).toDouble(), 25.0);
         QCOMPARE(ConvertirCelda(columna("EXPORTADOR"), primera.value(3)), QVariant(true));
-        QCOMPARE(primera.value(4).toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 30)));
+        QCOMPARE(primera.value(4).toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC));
         QCOMPARE(fila(*book, hoja, 3).value(3).toBool(), false);
         QVERIFY(numerosDeFila(*book, hojas.last()).isEmpty());
     }
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(book->rowCount(QStringLiteral("Directorio")), 2); // no extent recorded: counted
         QCOMPARE(fila(*book, QStringLiteral("Directorio"), 1), QVariantList({"Razon_Social", "Alta", 1.0}));
         QCOMPARE(fila(*book, QStringLiteral("Directorio"), 2),
-                 QVariantList({"Ferretería Ávila", QDateTime(QDate(1904, 1, 1), QTime(0, 0)), 2.5, "x"}));
+                 QVariantList({"Ferretería Ávila", QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC), 2.5, "x"}));
     }
 
     void librosDefectuosos_data()
@@ -245,7 +245,7 @@ private slots:
         QTest::newRow("número a texto") << "CP" << QVariant(6600.0) << QVariant("6600") << "";
         QTest::newRow("decimal a texto") << "OBSERVACIONES" << QVariant(2.25) << QVariant("2.25") << "";
         QTest::newRow("lógico a texto") << "OBSERVACIONES" << QVariant(true) << QVariant("True") << "";
-        QTest::newRow("fecha a texto") << "OBSERVACIONES" << QVariant(QDateTime(QDate(2022, 6, 5), QTime(0, 0)))
+        QTest::newRow("fecha a texto") << "OBSERVACIONES" << QVariant(QDateTime(QDate(2022, 6, 5), QTime(0, 0), Qt::UTC))
                                        << QVariant("05/06/2022") << "";
         QTest::newRow("entero") << "NUMERO_TRABAJADORES" << QVariant(25.0) << QVariant(qint64(25)) << "";
         QTest::newRow("entero con miles") << "NUMERO_TRABAJADORES" << QVariant("1,250") << QVariant(qint64(1250)) << "";
@@ -260,9 +260,14 @@ private slots:
         QTest::newRow("lógico número") << "IMPORTADOR" << QVariant(0.0) << QVariant(false) << "";
         QTest::newRow("lógico dudoso") << "IMPORTADOR" << QVariant("quizá") << nulo << "\"quizá\" no es un valor lógico";
         QTest::newRow("fecha dd/mm/aaaa") << "FECHA_ACTUALIZACION" << QVariant("05/06/2022")
-                                          << QVariant(QDateTime(QDate(2022, 6, 5), QTime(0, 0))) << "";
+                                          << QVariant("2022-06-05 00:00:00.000") << "";
+        QTest::newRow("fecha del libro") << "FECHA_ACTUALIZACION"
+                                         << QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC))
+                                         << QVariant("2024-03-31 02:30:00.000") << "";
         QTest::newRow("fecha de serie") << "FECHA_ACTUALIZACION" << QVariant(45366.4375)
-                                        << QVariant(QDateTime(QDate(2024, 3, 15), QTime(10, 30))) << "";
+                                        << QVariant("2024-03-15 10:30:00.000") << "";
+        QTest::newRow("fecha antes de la cero") << "FECHA_ACTUALIZACION" << QVariant(-1.25)
+                                                << QVariant("1899-12-28 18:00:00.000") << "";
         QTest::newRow("fecha de palabra") << "FECHA_ACTUALIZACION" << QVariant("ayer") << nulo << "\"ayer\" no es una fecha";
         QTest::newRow("fecha de lógico") << "FECHA_ACTUALIZACION" << QVariant(true) << nulo << "\"true\" no es una fecha";
     }
