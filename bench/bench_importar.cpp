@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
         reloj.start();
         importar.AbrirExcel(libro);
         importar.AbrirHojaExcel(QStringLiteral("Empresas"));
+        const double segundosAbrir = reloj.nsecsElapsed() / 1e9;
         QStringList campos;
         importar.ObtenerCamposHojaExcel(campos);
         importar.memImportar()->Llenar(ColumnasEmpresas());
@@ -101,7 +102,8 @@ int main(int argc, char *argv[])
 
         const double proporcion = segundosVelora / segundosPython;
         salida << QStringLiteral("bench_importar: %1 filas x %2 columnas de .xlsx a Empresas\n").arg(filas).arg(campos.size());
-        salida << QStringLiteral("  Velora:            %1 s (%2 filas importadas)\n").arg(segundosVelora, 0, 'f', 3).arg(resumen.importadas);
+        salida << QStringLiteral("  Velora:            %1 s (%2 filas importadas; abrir el libro y contar sus filas %3 s)\n")
+                      .arg(segundosVelora, 0, 'f', 3).arg(resumen.importadas).arg(segundosAbrir, 0, 'f', 3);
         salida << QStringLiteral("  openpyxl+sqlite3:  %1 s\n").arg(segundosPython, 0, 'f', 3);
         salida << QStringLiteral("  proporción:        %1 (objetivo <= %2) %3\n")
                       .arg(proporcion, 0, 'f', 3).arg(TopeProporcion)

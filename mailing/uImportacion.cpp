@@ -2,7 +2,7 @@
 
 #include "db/Transaction.h"
 #include "db/Values.h"
-#include "sheet/Workbook.h"
+#include "sheet/ParallelRows.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -296,15 +296,12 @@ TResumenImportacion TImportacion::Ejecutar()
         m_tabla = Db::TableWriter(m_db, QStringLiteral("Empresas"));
         m_nombresTabla.clear();
         Db::Transaction transaccion(m_db);
-        bool encabezado = true;
-        m_libro.readRows(m_hoja, [&](int fila, const QVariantList &celdas) {
-            if (encabezado) {
-                encabezado = false; // the column names
-                return true;
-            }
+        Sheet::ParallelRows filas(m_libro, m_hoja);
+        int fila = 0;
+        QVariantList celdas;
+        filas.next(fila, celdas); // the column names
+        while (filas.next(fila, celdas))
             ImportarFila(fila, celdas);
-            return true;
-        });
         transaccion.commit();
     } catch (const std::exception &e) {
         anotar(QString::fromUtf8(e.what()));

@@ -335,17 +335,30 @@ QString XlsxWorkbook::sharedString(qsizetype index) const
     return QString::fromUtf8(m_strings.constData() + begin, m_stringEnds[size_t(index)] - begin);
 }
 
-QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString &text) const
+XlsxWorkbook::CellType XlsxWorkbook::cellType(QStringView type)
 {
+    if (type.isEmpty() || type == u"n")
+        return CellType::Number;
     if (type == u"s")
+        return CellType::Shared;
+    if (type == u"b")
+        return CellType::Boolean;
+    if (type == u"d")
+        return CellType::Date;
+    return CellType::Text; // str, inlineStr, e
+}
+
+QVariant XlsxWorkbook::cellValue(CellType type, int style, const QString &text) const
+{
+    if (type == CellType::Shared)
         return text.isEmpty() ? QVariant() : QVariant(sharedString(text.toLongLong()));
-    if (type == u"str" || type == u"inlineStr" || type == u"e")
+    if (type == CellType::Text)
         return text;
     if (text.isEmpty())
         return {};
-    if (type == u"b")
+    if (type == CellType::Boolean)
         return text == u"1" || text == u"true";
-    if (type == u"d") {
+    if (type == CellType::Date) {
         const QDateTime fecha = QDateTime::fromString(text, Qt::ISODateWithMs);
         return QDateTime(fecha.date(), fecha.time(), Qt::UTC);
     }
@@ -426,7 +439,7 @@ void XlsxWorkbook::readRows(const QString &sheet, const RowHandler &handler)
     QXmlStreamReader &xml = part.xml();
     QVariantList cells;
     QString text;
-    QString type;
+    CellType type = CellType::Number;
     int row = 0;
     int column = -1;
     int style = -1;
@@ -440,7 +453,7 @@ void XlsxWorkbook::readRows(const QString &sheet, const RowHandler &handler)
                 const QXmlStreamAttributes attributes = xml.attributes();
                 const int at = columnOf(attributes.value(QLatin1StringView("r")));
                 column = at >= 0 ? at : column + 1;
-                type = attributes.value(QLatin1StringView("t")).toString();
+                type = cellType(attributes.value(QLatin1StringView("t")));
                 const QStringView s = attributes.value(QLatin1StringView("s"));
                 style = s.isEmpty() ? -1 : s.toInt();
                 text.resize(0);

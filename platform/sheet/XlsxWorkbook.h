@@ -42,7 +42,9 @@ private:
     void readStyles(const QString &part);
     void loadStrings();
     QString sharedString(qsizetype index) const;
-    QVariant cellValue(QStringView type, int style, const QString &text) const;
+    enum class CellType { Number, Shared, Text, Boolean, Date };
+    static CellType cellType(QStringView attribute);
+    QVariant cellValue(CellType type, int style, const QString &text) const;
 
     QString m_path;
     std::unique_ptr<zip, ZipClose> m_zip;
