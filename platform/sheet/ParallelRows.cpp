@@ -28,19 +28,20 @@ void ParallelRows::read(Workbook &book, const QString &sheet)
 {
     Batch batch;
     batch.reserve(RowsPerBatch);
+    std::exception_ptr error;
     try {
         book.readRows(sheet, [&](int number, const QVariantList &cells) {
             batch.push_back({number, cells});
             return batch.size() < RowsPerBatch || hand(batch);
         });
-        if (!batch.empty())
-            hand(batch);
     } catch (...) {
-        const std::lock_guard lock(m_mutex);
-        m_error = std::current_exception();
+        error = std::current_exception();
     }
+    if (!batch.empty()) // the rows read before a failure come first
+        hand(batch);
     {
         const std::lock_guard lock(m_mutex);
+        m_error = error;
         m_ended = true;
     }
     m_changed.notify_all();

@@ -80,10 +80,28 @@ COMPARTIDO = {
 }
 
 
-def compartido(ruta):
+def compartido(ruta, hoja=None):
     with zipfile.ZipFile(ruta, "w", zipfile.ZIP_DEFLATED) as paquete:
         for nombre, texto in COMPARTIDO.items():
+            if hoja and nombre == "xl/worksheets/hoja.xml":
+                texto = hoja
             paquete.writestr(nombre, texto)
+
+
+# Damaged inside the sheet: three good rows, then XML that stops making sense.
+HOJA_DANADA = (
+    '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+    '<row r="1"><c t="s"><v>0</v></c></row><row r="2"><c t="s"><v>1</v></c></row><row r="3"><c t="s"><v>2</v></c></row>'
+    '<row r="4"><c t="s"><v>2</v></row></sheetData></worksheet>')
+
+
+def grande(ruta, filas):
+    libro = openpyxl.Workbook(write_only=True)
+    hoja = libro.create_sheet("Empresas")
+    hoja.append(["RAZON_SOCIAL", "NUMERO_TRABAJADORES"])
+    for i in range(1, filas + 1):
+        hoja.append([f"Empresa {i}", i])
+    libro.save(ruta)
 
 
 def main():
@@ -94,6 +112,8 @@ def main():
     xlsx(carpeta / "Malo.xlsx", malas, otra_hoja=False)
     xls(carpeta / "Clientes.xls")
     compartido(carpeta / "Compartido.xlsx")
+    compartido(carpeta / "Danado.xlsx", HOJA_DANADA)
+    grande(carpeta / "Grande.xlsx", 5000)
     datos = (carpeta / "Clientes.xlsx").read_bytes()
     (carpeta / "Cortado.xlsx").write_bytes(datos[: len(datos) // 2])
     (carpeta / "Texto.xlsx").write_text("RAZON_SOCIAL;CIUDAD\nUna;Dos\n", encoding="utf-8")

@@ -5,6 +5,7 @@
 #include "db/DataSet.h"
 #include "db/Statement.h"
 #include "fImportar.h"
+#include "sheet/ParallelRows.h"
 #include "sheet/Workbook.h"
 #include "uGral.h"
 
@@ -225,6 +226,46 @@ private slots:
         }
     }
 
+    // Parsed on a thread of its own: every row arrives in order, an early stop does not wait
+    // for the rest, and damage found midway arrives after the rows before it.
+    void filasEnParalelo()
+    {
+        const std::unique_ptr<Sheet::Workbook> grande = Sheet::Workbook::open(libro(QStringLiteral("Grande.xlsx")));
+        QCOMPARE(grande->rowCount(QStringLiteral("Empresas")), 5001); // no extent recorded: counted
+        {
+            Sheet::ParallelRows filas(*grande, QStringLiteral("Empresas"));
+            int numero = 0;
+            QVariantList celdas;
+            int esperado = 1;
+            while (filas.next(numero, celdas)) {
+                QCOMPARE(numero, esperado++);
+                if (numero > 1)
+                    QCOMPARE(celdas.value(1).toInt(), numero - 1);
+            }
+            QCOMPARE(esperado, 5002);
+        }
+        {
+            Sheet::ParallelRows filas(*grande, QStringLiteral("Empresas"));
+            int numero = 0;
+            QVariantList celdas;
+            QVERIFY(filas.next(numero, celdas)); // then dropped while the reader is ahead
+        }
+        const std::unique_ptr<Sheet::Workbook> danado = Sheet::Workbook::open(libro(QStringLiteral("Danado.xlsx")));
+        Sheet::ParallelRows filas(*danado, QStringLiteral("Directorio"));
+        int numero = 0;
+        QVariantList celdas;
+        QList<int> leidas;
+        try {
+            while (filas.next(numero, celdas))
+                leidas << numero;
+            QFAIL("read a damaged sheet to its end");
+        } catch (const Sheet::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("El libro \"Danado.xlsx\" está dañado o incompleto")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(leidas, QList<int>({1, 2, 3}));
+    }
+
     void otraExtensionNoAbre()
     {
         QVERIFY(!Sheet::Workbook::open(libro(QStringLiteral("Clientes.csv"))));
@@ -359,6 +400,18 @@ private slots:
         QFile log(dm.ArchivoBitacora());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("Importación cancelada: no se importó ninguna fila."));
+    }
+
+    void libroDanadoDeshaceTodo()
+    {
+        BasePrueba base;
+        TdmImportar &dm = *base.dm.Importador()->dmImportar();
+        QVERIFY(dm.AbrirExcel(libro(QStringLiteral("Danado.xlsx"))));
+        QVERIFY(dm.AbrirHojaExcel(QStringLiteral("Directorio")));
+        dm.memImportar()->Llenar(ColumnasEmpresas());
+        dm.memImportar()->setCampoExcel(0, QStringLiteral("Razon_Social"));
+        QVERIFY_THROWS_EXCEPTION(Sheet::Error, dm.ImportarFilas({}));
+        QVERIFY(empresas(base, QStringLiteral("rowid")).isEmpty()); // rows 2 and 3 went back
     }
 
     void sinColumnasNoImporta()
