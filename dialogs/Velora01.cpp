@@ -7,9 +7,14 @@
 
 #include "dVelora01.h"
 #include "db/DataSet.h"
+#include "fCambiarStatusMail.h"
+#include "fEditarCampaign.h"
 #include "fEditarFirma.h"
 #include "fEditarPlantilla.h"
 #include "fEditarRegistro.h"
+#include "fPersonas.h"
+#include "fSeleccionarPersonas.h"
+#include "uCampaigns.h"
 #include "uMyMessage.h"
 #include "uResultadoModal.h"
 #include "uVentanaDueno.h"
@@ -43,6 +48,26 @@ bool HayInterfaz(const char *exportacion)
 // One call: a data module of its own, the dialog, and the error box for whatever fails on the
 // way. The module and the dialog are freed on every path. `cuerpo(dm)` prepares, shows the
 // dialog and writes back; it returns the result.
+// A copy with data of its own, for the host's objects: the library's literals go away when
+// it is unloaded.
+QString propia(const QString &texto)
+{
+    return QString(texto.constData(), texto.size());
+}
+
+// Closes the main database when the call ends, also when a step fails.
+class CierreBase
+{
+public:
+    explicit CierreBase(TdmVelora01 &dm) : FDm(dm) {}
+    ~CierreBase() { FDm.CerrarBase(); }
+    CierreBase(const CierreBase &) = delete;
+    CierreBase &operator=(const CierreBase &) = delete;
+
+private:
+    TdmVelora01 &FDm;
+};
+
 template<typename Cuerpo>
 bool Llamada(const char *exportacion, Cuerpo &&cuerpo)
 {
@@ -71,11 +96,7 @@ extern "C" {
 bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassword, qint32 &AID)
 {
     return Llamada("EditarEmpresa", [&](TdmVelora01 &dm) {
-        struct Cierre // the connection is closed also when a step fails
-        {
-            TdmVelora01 &dm;
-            ~Cierre() { dm.CerrarBase(); }
-        } cierre{dm};
+        const CierreBase cierre(dm);
         dm.AbrirBase(ABase, APassword);
         dm.AbrirListas();
         dm.AbrirEmpresa(AID);
@@ -112,6 +133,42 @@ bool EditarFirma(quintptr AHandle, const QString &ANombre)
         dialogo.setNombre(ANombre);
         Mostrar(dialogo, AHandle);
         return true;
+    });
+}
+
+bool EditarCampaign(quintptr AHandle, TDatosCampaign &ADatos)
+{
+    return Llamada("EditarCampaign", [&](TdmVelora01 &dm) {
+        dm.Campaigns()->CargarCampaigns(ADatos.Nombre());
+        TfrmEditarCampaign dialogo(dm);
+        if (!Mostrar(dialogo, AHandle))
+            return false;
+        ADatos.setNombre(propia(dialogo.NombreCampaign()));
+        ADatos.Personas().Assign(dialogo.fraPersonas()->Personas());
+        return true;
+    });
+}
+
+bool SeleccionarPersonas(quintptr AHandle, qint32 AMaximos, TPersonaSeleccionados &APersonas)
+{
+    return Llamada("SeleccionarPersonas", [&](TdmVelora01 &) {
+        TfrmSeleccionarPersonas dialogo;
+        dialogo.setPersonaSeleccionados(APersonas);
+        dialogo.setMaximos(AMaximos);
+        if (!Mostrar(dialogo, AHandle))
+            return false;
+        APersonas.Assign(dialogo.PersonaSeleccionados());
+        return true;
+    });
+}
+
+bool CambiarEmailStatus(quintptr AHandle, const QString &ABase, const QString &APassword)
+{
+    return Llamada("CambiarEmailStatus", [&](TdmVelora01 &dm) {
+        const CierreBase cierre(dm);
+        dm.AbrirBase(ABase, APassword);
+        TfrmCambiarStatusMail dialogo(dm);
+        return Mostrar(dialogo, AHandle);
     });
 }
 

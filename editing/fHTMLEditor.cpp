@@ -3,6 +3,7 @@
 #include "OsError.h"
 #include "db/Values.h"
 #include "fEnlace.h"
+#include "fInsertarImagen.h"
 #include "fInsertarTabla.h"
 #include "dBase.h"
 #include "uFirmas.h"
@@ -245,8 +246,6 @@ void TfraHTMLEditor::CrearControles()
     cedFondo->setToolTip(QStringLiteral("Color de fondo"));
     QToolButton *btnEnlace = boton(pnlHerramientas2, "btnEnlace", QStringLiteral("Create a link to a Web page, a picture, an e-mail address, or a program."), Icono::Enlace);
     btnImagen = boton(pnlHerramientas2, "btnImagen", QStringLiteral("Insert inline picture from a file."), Icono::Imagen);
-    // Shown once the picture dialog is there (setDialogoImagen).
-    btnImagen->hide();
     btnIzquierda->setProperty("Tag", 0);
     btnCentrado->setProperty("Tag", 1);
     btnDerecha->setProperty("Tag", 2);
@@ -537,12 +536,6 @@ void TfraHTMLEditor::InsertarImagen(const QString &archivo)
 QWidget *TfraHTMLEditor::Control(const QString &nombre) const
 {
     return findChild<QWidget *>(nombre);
-}
-
-void TfraHTMLEditor::setDialogoImagen(DialogoImagen dialogo)
-{
-    FDialogoImagen = std::move(dialogo);
-    btnImagen->setVisible(bool(FDialogoImagen));
 }
 
 QString TfraHTMLEditor::TextoPanel(int panel) const
@@ -869,8 +862,6 @@ void TfraHTMLEditor::btnEnlaceClick()
 
 void TfraHTMLEditor::btnImagenClick()
 {
-    if (!FDialogoImagen)
-        return;
     // Errors inside the picture dialog show in a box of their own.
     FRutearErrores = false;
     struct AlFinal
@@ -883,8 +874,9 @@ void TfraHTMLEditor::btnImagenClick()
         }
     } alFinal{this};
     Proteger([this] {
-        if (const std::optional<QString> imagen = FDialogoImagen(this))
-            InsertarImagen(*imagen);
+        TfrmInsertarImagen dialogo(this, RutaImagenes());
+        if (dialogo.exec() == QDialog::Accepted)
+            InsertarImagen(dialogo.Imagen());
     });
 }
 

@@ -6,7 +6,6 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 
 class QComboBox;
 class QFileDialog;
@@ -80,11 +79,6 @@ public:
     // for embedders that hide some; nullptr for an unknown name.
     QWidget *Control(const QString &nombre) const;
 
-    // The picture dialog: given the owner, it returns the chosen picture file, or nothing when
-    // the user cancelled. The picture button stays hidden until one is set.
-    using DialogoImagen = std::function<std::optional<QString>(QWidget *owner)>;
-    void setDialogoImagen(DialogoImagen dialogo);
-
     // The document of the editor (tests and the picture tools read it).
     TDocumentoHTML *Documento() const { return FDocumento; }
     // Runs an action of the frame the way its own handlers run: an error it throws goes to
@@ -143,7 +137,6 @@ private:
     TModoEdicion FModoEdicion = TModoEdicion::meHTML;
     QString FArchivoAbrir;
     QString FArchivoGuardar;
-    DialogoImagen FDialogoImagen;
     bool FRutearErrores = true;
     bool FCambiosConectados = false;
     int FAnchoHTML = 185;

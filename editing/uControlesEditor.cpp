@@ -231,10 +231,20 @@ QIcon icono(Icono cual)
         p.drawRoundedRect(8, 6, 9, 6, 3, 3);
         break;
     case Icono::Imagen:
+    case Icono::ImagenWeb:
         p.setBrush(QColor(200, 230, 250));
         p.drawRect(1, 3, 16, 12);
         p.setBrush(QColor(90, 160, 90));
         p.drawPolygon(QPolygon({QPoint(2, 14), QPoint(7, 8), QPoint(11, 12), QPoint(13, 10), QPoint(16, 14)}));
+        if (cual == Icono::ImagenWeb) {
+            // A small globe over the corner.
+            p.setPen(QPen(acento, 1.2));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(12.5, 5.5), 5, 5);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(12.5, 5.5), 2, 5);
+            p.drawLine(QPointF(7.5, 5.5), QPointF(17.5, 5.5));
+        }
         break;
     }
     p.end();

@@ -62,7 +62,7 @@ private:
 namespace IconosEditor {
 enum class Icono {
     Abrir, Guardar, Cortar, Copiar, Pegar, Deshacer, Rehacer, Bitacora, Izquierda, Centro, Derecha,
-    Vinetas, Numeros, Tabla, Enlace, Imagen
+    Vinetas, Numeros, Tabla, Enlace, Imagen, ImagenWeb
 };
 QIcon icono(Icono cual);
 } // namespace IconosEditor

@@ -34,6 +34,16 @@ VELORA01_EXPORT bool EditarEmpresa(quintptr AHandle, const QString &ABase, const
 VELORA01_EXPORT bool EditarPlantilla(quintptr AHandle, const QString &ANombre);
 // Edits the signature ANombre of the signatures folder; true whenever the dialog was shown.
 VELORA01_EXPORT bool EditarFirma(quintptr AHandle, const QString &ANombre);
+// Lists the campaigns ("*.cam") of the folder in ADatos.Nombre() (with its trailing "/") for
+// the user to pick one or name a new one, with the contact persons that receive it. After
+// "Guardar" ADatos holds the name and the persons; otherwise it is left as it was.
+VELORA01_EXPORT bool EditarCampaign(quintptr AHandle, TDatosCampaign &ADatos);
+// Lets the user switch on at most AMaximos contact persons. After "Aceptar" APersonas holds
+// them; otherwise it is left as it was.
+VELORA01_EXPORT bool SeleccionarPersonas(quintptr AHandle, qint32 AMaximos, TPersonaSeleccionados &APersonas);
+// Takes a list of addresses and forbids mailing every contact person of the main database
+// ABase (APassword: its key) that has one of them. True when the change ran.
+VELORA01_EXPORT bool CambiarEmailStatus(quintptr AHandle, const QString &ABase, const QString &APassword);
 
 } // extern "C"
 
@@ -42,4 +52,7 @@ namespace Velora01 {
 using EditarEmpresa = bool (*)(quintptr, const QString &, const QString &, qint32 &);
 using EditarPlantilla = bool (*)(quintptr, const QString &);
 using EditarFirma = bool (*)(quintptr, const QString &);
+using EditarCampaign = bool (*)(quintptr, TDatosCampaign &);
+using SeleccionarPersonas = bool (*)(quintptr, qint32, TPersonaSeleccionados &);
+using CambiarEmailStatus = bool (*)(quintptr, const QString &, const QString &);
 } // namespace Velora01

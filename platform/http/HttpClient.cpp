@@ -224,6 +224,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(qMax(1, request.connectTimeoutSeconds)));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(qMax(1, request.stallTimeoutSeconds)));
+        if (request.totalTimeoutSeconds > 0)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(request.totalTimeoutSeconds));
         if (request.maxBytes > 0)
             curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
 
@@ -265,6 +267,10 @@ private:
         context.handshaken = handshakeTime > 0;
         curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &context.verifyResult);
         context.stallTimeoutSeconds = qMax(1, request.stallTimeoutSeconds);
+        context.totalTimeoutSeconds = qMax(0, request.totalTimeoutSeconds);
+        curl_off_t totalTime = 0;
+        curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalTime);
+        context.elapsedMicroseconds = qint64(totalTime);
         context.maxBytes = request.maxBytes;
         context.tooLarge = m_tooLarge;
         context.writeFailed = m_writeFailed;

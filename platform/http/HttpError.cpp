@@ -84,6 +84,11 @@ void fromCurl(CURLcode code, const QString &curlText, const Context &c, Result &
             return fail(result, E::Timeout,
                         QStringLiteral("Se agotó el tiempo de espera al establecer la conexión segura con %1.")
                             .arg(c.host), detail);
+        // Half a second of slack: libcurl checks its clock between reads.
+        if (c.totalTimeoutSeconds > 0 && c.elapsedMicroseconds + 500'000 >= qint64(c.totalTimeoutSeconds) * 1'000'000)
+            return fail(result, E::Timeout,
+                        QStringLiteral("La descarga de %1 no terminó en %2 segundos.").arg(c.url).arg(c.totalTimeoutSeconds),
+                        detail);
         return fail(result, E::Stalled,
                     QStringLiteral("El servidor %1 dejó de enviar datos durante %2 segundos.")
                         .arg(c.host).arg(c.stallTimeoutSeconds), detail);

@@ -25,6 +25,7 @@ struct Request
     bool decompress = true;      // ask for gzip/deflate and hand over the decoded body
     int connectTimeoutSeconds = 30; // connection and TLS handshake
     int stallTimeoutSeconds = 60;   // no byte received for this long
+    int totalTimeoutSeconds = 0;    // the whole transfer, however slowly it moves; 0: none
     qint64 maxBytes = 0;         // cap on the (decoded) body; 0: none
     Progress progress;
 };
@@ -35,7 +36,7 @@ struct Result
         None,
         InvalidRequest, // the address or a header cannot be sent
         Connection,     // name lookup, refused or broken connection
-        Timeout,        // connecting took too long
+        Timeout,        // connecting, or the whole transfer, took too long
         Stalled,        // the server stopped sending
         Tls,            // handshake failed, e.g. only protocol versions older than TLS 1.2
         Certificate,    // the server's certificate did not verify

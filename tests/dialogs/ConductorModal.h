@@ -65,6 +65,14 @@ public:
     // Boxes seen, each as "caption|text".
     QStringList Cajas() const { return FCajas; }
     QStringList Inesperadas() const { return FInesperadas; }
+    // Everything that went against the plan: unexpected windows and steps left without one.
+    QStringList Problemas() const
+    {
+        QStringList problemas = FInesperadas;
+        if (!Terminado())
+            problemas << QStringLiteral("quedaron pasos sin ventana");
+        return problemas;
+    }
 
 private:
     void Registrar(QMessageBox *caja) { FCajas << caja->windowTitle() + u'|' + caja->text(); }

@@ -14,6 +14,9 @@ Velora01Biblioteca::Velora01Biblioteca(const QString &archivo)
         EditarEmpresa = reinterpret_cast<Velora01::EditarEmpresa>(Buscar("EditarEmpresa"));
         EditarPlantilla = reinterpret_cast<Velora01::EditarPlantilla>(Buscar("EditarPlantilla"));
         EditarFirma = reinterpret_cast<Velora01::EditarFirma>(Buscar("EditarFirma"));
+        EditarCampaign = reinterpret_cast<Velora01::EditarCampaign>(Buscar("EditarCampaign"));
+        SeleccionarPersonas = reinterpret_cast<Velora01::SeleccionarPersonas>(Buscar("SeleccionarPersonas"));
+        CambiarEmailStatus = reinterpret_cast<Velora01::CambiarEmailStatus>(Buscar("CambiarEmailStatus"));
     } catch (...) {
         dlclose(FManejador);
         throw;

@@ -20,6 +20,9 @@ public:
     Velora01::EditarEmpresa EditarEmpresa = nullptr;
     Velora01::EditarPlantilla EditarPlantilla = nullptr;
     Velora01::EditarFirma EditarFirma = nullptr;
+    Velora01::EditarCampaign EditarCampaign = nullptr;
+    Velora01::SeleccionarPersonas SeleccionarPersonas = nullptr;
+    Velora01::CambiarEmailStatus CambiarEmailStatus = nullptr;
 
 private:
     void *Buscar(const char *nombre) const;

@@ -32,4 +32,4 @@ set_target_properties(velora01-fotos PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${velor
 add_test(NAME dialogs_exportaciones
          COMMAND sh -c "nm -D --defined-only \"$1\" | awk '{print $3}' | sort | tr '\\n' ' '; echo fin" sh $<TARGET_FILE:Velora01>)
 set_tests_properties(dialogs_exportaciones PROPERTIES
-  PASS_REGULAR_EXPRESSION "^EditarEmpresa EditarFirma EditarPlantilla fin")
+  PASS_REGULAR_EXPRESSION "^CambiarEmailStatus EditarCampaign EditarEmpresa EditarFirma EditarPlantilla SeleccionarPersonas fin")

@@ -59,9 +59,7 @@ class TstEditarEmpresa : public QObject
     {
         Velora01Biblioteca biblioteca;
         const bool resultado = biblioteca.EditarEmpresa(m_anfitrion.winId(), base.isEmpty() ? m_base : base, clave, id);
-        m_problemas << conductor.Inesperadas();
-        if (!conductor.Terminado())
-            m_problemas << QStringLiteral("quedaron pasos sin ventana");
+        m_problemas << conductor.Problemas();
         return resultado;
     }
 

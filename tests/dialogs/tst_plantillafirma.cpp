@@ -69,9 +69,7 @@ class TstPlantillaFirma : public QObject
 
     void revisar(const ConductorModal &conductor)
     {
-        m_problemas << conductor.Inesperadas();
-        if (!conductor.Terminado())
-            m_problemas << QStringLiteral("quedaron pasos sin ventana");
+        m_problemas << conductor.Problemas();
     }
 
     bool plantilla(ConductorModal &conductor, const QString &nombre)
@@ -293,12 +291,15 @@ private slots:
             auto *nombre = control(d, QStringLiteral("txtFirma"));
             sugerencia = propia(nombre->placeholderText());
             texto = nombre->text();
-            for (const char *c : {"btnAbrirPlantilla", "btnGuardarPlantilla", "btnLOG", "btnHTML", "cmbFirmas", "cmbCampos", "btnImagen"}) {
+            for (const char *c : {"btnAbrirPlantilla", "btnGuardarPlantilla", "btnLOG", "btnHTML", "cmbFirmas", "cmbCampos"}) {
                 if (!d->findChild<QWidget *>(QLatin1String(c))->isVisible())
                     ocultos << QLatin1String(c);
             }
             if (!documento(d)->isVisible())
                 ocultos << QStringLiteral("el documento");
+            // Pictures are inserted into signatures only.
+            if (!d->findChild<QWidget *>(QStringLiteral("btnImagen"))->isVisible())
+                ocultos << QStringLiteral("btnImagen");
             pulsar(d, QStringLiteral("btnAceptar"));
         });
         conductor.Caja(QMessageBox::Ok);
@@ -314,7 +315,7 @@ private slots:
         QVERIFY(firma(conductor, QString()));
         QCOMPARE(sugerencia, QStringLiteral("Nombhre de la firma"));
         QCOMPARE(texto, QString());
-        QCOMPARE(ocultos.size(), 7);
+        QCOMPARE(ocultos.size(), 6);
         QCOMPARE(conductor.Cajas().size(), 2);
         QCOMPARE(conductor.Cajas().at(0).section(u'|', 1), QStringLiteral("Indique el nombre de la firma"));
         QCOMPARE(conductor.Cajas().at(1).section(u'|', 1), QStringLiteral("La firma no puede estar vacia"));

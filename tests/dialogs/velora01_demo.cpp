@@ -2,6 +2,9 @@
 //   velora01-demo EditarEmpresa BASE ID [CLAVE]
 //   velora01-demo EditarPlantilla [NOMBRE]
 //   velora01-demo EditarFirma [NOMBRE]
+//   velora01-demo EditarCampaign CARPETA
+//   velora01-demo SeleccionarPersonas MAXIMOS [PERSONAS]
+//   velora01-demo CambiarEmailStatus BASE [CLAVE]
 // Options before the export: --lib ARCHIVO (the library), --veces N (load, call and unload N
 // times), --sin-aplicacion (call without a QApplication, as a faulty host would).
 #include "Velora01Biblioteca.h"
@@ -20,7 +23,11 @@ const char *const Uso =
     "Uso: velora01-demo [--lib ARCHIVO] [--veces N] [--sin-aplicacion] EXPORTACION ARGUMENTOS\n"
     "  EditarEmpresa BASE ID [CLAVE]   edita la empresa ID (0: una nueva) de la base BASE\n"
     "  EditarPlantilla [NOMBRE]        edita la plantilla NOMBRE de la carpeta de plantillas\n"
-    "  EditarFirma [NOMBRE]            edita la firma NOMBRE de la carpeta de firmas\n";
+    "  EditarFirma [NOMBRE]            edita la firma NOMBRE de la carpeta de firmas\n"
+    "  EditarCampaign CARPETA          elige o nombra una campaña de CARPETA y sus personas\n"
+    "  SeleccionarPersonas MAXIMOS [PERSONAS]\n"
+    "                                  elige hasta MAXIMOS personas (PERSONAS: el conjunto, 0-255)\n"
+    "  CambiarEmailStatus BASE [CLAVE] quita el permiso de correo a una lista de direcciones\n";
 
 struct Argumentos
 {
@@ -51,9 +58,10 @@ std::optional<Argumentos> leer(int argc, char *argv[])
         return std::nullopt;
     const QString exportacion = resto.first();
     const qsizetype n = resto.size() - 1;
-    const bool valida = (exportacion == QLatin1String("EditarEmpresa") && (n == 2 || n == 3))
-                        || ((exportacion == QLatin1String("EditarPlantilla") || exportacion == QLatin1String("EditarFirma"))
-                            && n <= 1);
+    const auto es = [&exportacion](const char *nombre) { return exportacion == QLatin1String(nombre); };
+    const bool valida = (es("EditarEmpresa") && (n == 2 || n == 3))
+                        || ((es("EditarPlantilla") || es("EditarFirma")) && n <= 1) || (es("EditarCampaign") && n == 1)
+                        || ((es("SeleccionarPersonas") || es("CambiarEmailStatus")) && (n == 1 || n == 2));
     if (!valida)
         return std::nullopt;
     a.llamada = resto;
@@ -70,6 +78,23 @@ bool llamar(const Argumentos &a, quintptr ventana, QTextStream &salida)
         return biblioteca.EditarPlantilla(ventana, nombre);
     if (exportacion == QLatin1String("EditarFirma"))
         return biblioteca.EditarFirma(ventana, nombre);
+    if (exportacion == QLatin1String("EditarCampaign")) {
+        TDatosCampaign datos;
+        datos.setNombre(nombre);
+        const bool resultado = biblioteca.EditarCampaign(ventana, datos);
+        salida << "Nombre: " << datos.Nombre() << Qt::endl;
+        salida << "Personas: " << datos.Personas().Personas().toByte() << Qt::endl;
+        return resultado;
+    }
+    if (exportacion == QLatin1String("SeleccionarPersonas")) {
+        TPersonaSeleccionados personas;
+        personas.Assign(TPersonas(quint8(a.llamada.value(2).toUInt())));
+        const bool resultado = biblioteca.SeleccionarPersonas(ventana, nombre.toInt(), personas);
+        salida << "Personas: " << personas.Personas().toByte() << Qt::endl;
+        return resultado;
+    }
+    if (exportacion == QLatin1String("CambiarEmailStatus"))
+        return biblioteca.CambiarEmailStatus(ventana, nombre, a.llamada.value(2));
     qint32 id = a.llamada.value(2).toInt();
     const bool resultado = biblioteca.EditarEmpresa(ventana, a.llamada.value(1), a.llamada.value(3), id);
     salida << "ID: " << id << Qt::endl;

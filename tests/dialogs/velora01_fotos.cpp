@@ -1,15 +1,20 @@
 // velora01-fotos: pictures of the library's windows on fixture data, for docs/.
 //   velora01-fotos CARPETA_DESTINO
-// Works in a throw-away HOME with a fixture main database, a template and a signature, loads
+// Works in a throw-away HOME with a fixture main database, a template, a signature and three
+// campaign files, loads
 // libVelora01.so as a host does, and saves each window as it first shows.
 #include "Velora01Biblioteca.h"
 #include "Fixtures.h"
 #include "VeloraFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -45,6 +50,15 @@ void alMostrarse(const std::function<void(QWidget *)> &fotos)
         });
     });
     reloj->start();
+}
+
+template<typename T = QAbstractButton>
+T *hijo(QWidget *ventana, const char *nombre)
+{
+    T *c = ventana->findChild<T *>(QLatin1String(nombre));
+    if (!c)
+        throw std::runtime_error(std::string("Falta el control ") + nombre);
+    return c;
 }
 
 void guardar(QWidget *ventana, const QString &archivo)
@@ -87,6 +101,7 @@ int main(int argc, char *argv[])
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
         QString base;
+        QString carpetaCampaigns;
         {
             Fixture::Modulo dm;
             QDir().mkpath(dm.RutaCampaigns());
@@ -95,6 +110,9 @@ int main(int argc, char *argv[])
             base = Fixture::crear(dm, datos).base;
             Fixtures::writeFile(dm.RutaPlantillas() + QStringLiteral("Novedades.html"), Plantilla);
             Fixtures::writeFile(dm.RutaFirmas() + QStringLiteral("Ventas.html"), Firma);
+            for (const char *campaign : {"Promoción de otoño", "Clientes nuevos", "Aviso de precios 2027"})
+                Fixtures::writeFile(dm.RutaCampaigns() + QString::fromUtf8(campaign) + QStringLiteral(".cam"), "");
+            carpetaCampaigns = dm.RutaCampaigns();
         }
 
         QMainWindow anfitrion;
@@ -118,6 +136,37 @@ int main(int argc, char *argv[])
 
         alMostrarse([&](QWidget *ventana) { guardar(ventana, destino + QStringLiteral("velora01-firma.png")); });
         biblioteca.EditarFirma(anfitrion.winId(), QStringLiteral("Ventas"));
+
+        // An existing campaign picked, two persons on and a third refused with its mark.
+        alMostrarse([&](QWidget *ventana) {
+            hijo(ventana, "rbtActuales")->click();
+            auto *lista = hijo<QListWidget>(ventana, "lvwCamapigns");
+            lista->setCurrentRow(lista->count() - 1);
+            for (const char *persona : {"swiPersona1", "swiPersona2", "swiPersona4"})
+                hijo(ventana, persona)->click();
+            QApplication::processEvents();
+            guardar(ventana, destino + QStringLiteral("velora01-campaign.png"));
+        });
+        TDatosCampaign datos;
+        datos.setNombre(carpetaCampaigns);
+        biblioteca.EditarCampaign(anfitrion.winId(), datos);
+
+        alMostrarse([&](QWidget *ventana) {
+            for (const char *persona : {"swiPersona1", "swiPersona3", "swiPersona5"})
+                hijo(ventana, persona)->click();
+            QApplication::processEvents();
+            guardar(ventana, destino + QStringLiteral("velora01-personas.png"));
+        });
+        TPersonaSeleccionados personas;
+        biblioteca.SeleccionarPersonas(anfitrion.winId(), 6, personas);
+
+        alMostrarse([&](QWidget *ventana) {
+            hijo<QPlainTextEdit>(ventana, "memCuentas")
+                ->setPlainText(QStringLiteral("rebote@example.mx\nventas.norte@example.mx\nbaja.solicitada@example.mx\n"));
+            QApplication::processEvents();
+            guardar(ventana, destino + QStringLiteral("velora01-status-correo.png"));
+        });
+        biblioteca.CambiarEmailStatus(anfitrion.winId(), base, QString());
         return 0;
     } catch (const std::exception &e) {
         QTextStream(stderr) << QString::fromUtf8(e.what()) << Qt::endl;

@@ -1,12 +1,17 @@
 // The HTML editor in a window of its own, with a representative document; with
 // "--capturas <folder>" it writes the pictures of the editor and its link and web-picture
-// dialogs there and quits.
+// dialogs and of the picture dialog with its tools there and quits.
 #include "EditorPrueba.h"
 #include "HttpPeer.h"
 
+#include "fImagenRedimensionar.h"
+#include "fImagenRotar.h"
 #include "fImagenWeb.h"
+#include "fInsertarImagen.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -99,5 +104,31 @@ int main(int argc, char *argv[])
     web.setURL(peer.httpsUrl(QStringLiteral("/banner.png")));
     fin.wait(20000);
     bien &= guardar(web, capturas + QStringLiteral("/imagen-web.png"));
+    web.close();
+
+    // The picture dialog with a picture taken from a file, and its two tools.
+    const QString banner = trabajo.filePath(QStringLiteral("banner.png"));
+    muestra.save(banner);
+    const QString imagenes = trabajo.filePath(QStringLiteral("Imagenes/"));
+    QDir().mkpath(imagenes);
+    TfrmInsertarImagen insertar(&ventana, imagenes);
+    insertar.show();
+    EditorPrueba::responder([banner](QWidget *w) {
+        auto *f = qobject_cast<QFileDialog *>(w);
+        f->selectFile(banner);
+        QMetaObject::invokeMethod(f, "accept");
+    });
+    insertar.findChild<QAbstractButton *>(QStringLiteral("btnImagen"))->click();
+    bien &= guardar(insertar, capturas + QStringLiteral("/insertar-imagen.png"));
+    insertar.findChild<QAbstractButton *>(QStringLiteral("btnRedimensionar"))->click();
+    auto *redimensionar = insertar.findChild<TfrmImagenRedimensionar *>();
+    redimensionar->findChild<QAbstractButton *>(QStringLiteral("btn75"))->click();
+    bien &= guardar(*redimensionar, capturas + QStringLiteral("/imagen-redimensionar.png"));
+    redimensionar->close();
+    insertar.findChild<QAction *>(QStringLiteral("mnuManual"))->trigger();
+    auto *rotar = insertar.findChild<TfrmImagenRotar *>();
+    rotar->findChild<QSpinBox *>(QStringLiteral("sedRotacion"))->setValue(15);
+    rotar->findChild<QAbstractButton *>(QStringLiteral("btnRotar"))->click();
+    bien &= guardar(*rotar, capturas + QStringLiteral("/imagen-rotar.png"));
     return bien ? 0 : 1;
 }

@@ -168,6 +168,9 @@ void tst_Http::fails_data()
     Request stall = requestFor(p.httpUrl("/stall"));
     stall.stallTimeoutSeconds = 1;
     QTest::newRow("stall") << stall << E::Stalled << 200 << "dejó de enviar datos durante 1 segundos";
+    Request slow = requestFor(p.httpUrl("/trickle?bytes=100&every=100"));
+    slow.totalTimeoutSeconds = 1;
+    QTest::newRow("whole transfer too long") << slow << E::Timeout << 200 << "no terminó en 1 segundos";
 
     Request announcedTooBig = requestFor(p.httpUrl("/large?size=300000"));
     announcedTooBig.maxBytes = 200'000;

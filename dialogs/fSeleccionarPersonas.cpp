@@ -1,0 +1,83 @@
+#include "fSeleccionarPersonas.h"
+
+#include "fPersonas.h"
+#include "uDialogoCuentas.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Todos = QStringLiteral("Todos");
+const QString Ninguno = QStringLiteral("Ninguno");
+constexpr int TodasLasPersonas = 6;
+
+} // namespace
+
+TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+    , FfraPersonas(new TfraPersonas(this))
+    , btnSeleccionar(new QPushButton(Todos, this))
+    , btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
+    , btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
+{
+    setObjectName(QStringLiteral("frmSeleccionarPersonas"));
+    setWindowTitle(QStringLiteral("Seleccionar personas"));
+    DialogoCuentas::FondoBlanco(this);
+    btnSeleccionar->setObjectName(QStringLiteral("btnSeleccionar"));
+    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnAceptar->setDefault(true);
+    btnSeleccionar->setAutoDefault(false);
+    btnCancelar->setAutoDefault(false);
+
+    connect(FfraPersonas, &TfraPersonas::OnChange, this, &TfrmSeleccionarPersonas::ActualizarSeleccionar);
+    connect(btnSeleccionar, &QPushButton::clicked, this, &TfrmSeleccionarPersonas::btnSeleccionarClick);
+    connect(btnAceptar, &QPushButton::clicked, this, &TfrmSeleccionarPersonas::btnAceptarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(btnSeleccionar);
+    botones->addStretch(1);
+    botones->addWidget(btnAceptar);
+    botones->addWidget(btnCancelar);
+    auto *todo = new QVBoxLayout(this);
+    todo->addWidget(FfraPersonas);
+    todo->addLayout(botones);
+    todo->setSizeConstraint(QLayout::SetFixedSize);
+    setMaximos(FfraPersonas->Maximos());
+}
+
+void TfrmSeleccionarPersonas::setMaximos(int maximos)
+{
+    FMaximos = maximos;
+    FfraPersonas->setMaximos(maximos);
+    btnSeleccionar->setVisible(maximos == TodasLasPersonas);
+}
+
+void TfrmSeleccionarPersonas::setPersonaSeleccionados(const TPersonaSeleccionados &personas)
+{
+    FPersonaSeleccionados.Assign(personas);
+    FfraPersonas->Actualizar();
+}
+
+void TfrmSeleccionarPersonas::ActualizarSeleccionar()
+{
+    btnSeleccionar->setText(FfraPersonas->Contador() == TodasLasPersonas ? Ninguno : Todos);
+}
+
+void TfrmSeleccionarPersonas::btnSeleccionarClick()
+{
+    if (btnSeleccionar->text() == Todos)
+        FfraPersonas->SeleccionarTodos();
+    else
+        FfraPersonas->SeleccionarNinguno();
+}
+
+void TfrmSeleccionarPersonas::btnAceptarClick()
+{
+    FPersonaSeleccionados.Assign(FfraPersonas->Personas());
+    accept();
+}

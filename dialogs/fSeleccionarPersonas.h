@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Velora01Tipos.h"
+
+#include <QDialog>
+
+class QPushButton;
+class TfraPersonas;
+
+// Switches contact persons on and off, at most Maximos of them.
+class TfrmSeleccionarPersonas : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSeleccionarPersonas(QWidget *parent = nullptr);
+
+    int Maximos() const { return FMaximos; }
+    // Also the frame's limit; "Todos"/"Ninguno" is offered only for exactly 6.
+    void setMaximos(int maximos);
+    // What "Aceptar" took from the switches.
+    const TPersonaSeleccionados &PersonaSeleccionados() const { return FPersonaSeleccionados; }
+    // Takes the set given, then the frame re-reads its own from the switches.
+    void setPersonaSeleccionados(const TPersonaSeleccionados &personas);
+    TfraPersonas *fraPersonas() const { return FfraPersonas; }
+
+private:
+    void ActualizarSeleccionar();
+    void btnSeleccionarClick();
+    void btnAceptarClick();
+
+    TfraPersonas *FfraPersonas;
+    QPushButton *btnSeleccionar;
+    QPushButton *btnAceptar;
+    QPushButton *btnCancelar;
+    TPersonaSeleccionados FPersonaSeleccionados;
+    int FMaximos = 0;
+};

@@ -1,0 +1,24 @@
+#include "uVentanaHerramienta.h"
+
+#include "uColocacion.h"
+
+TVentanaHerramienta::TVentanaHerramienta(QWidget *owner, bool siempreEncima)
+    : QWidget(owner, Qt::Tool | (siempreEncima ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette blanco = palette();
+    blanco.setColor(QPalette::Window, Qt::white);
+    setPalette(blanco);
+}
+
+void TVentanaHerramienta::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    if (FCentrada || !parentWidget())
+        return;
+    FCentrada = true;
+    const QWidget *dueno = parentWidget()->window();
+    move(dueno->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    Colocacion::DentroDelArea(this);
+}
