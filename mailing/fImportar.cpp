@@ -185,13 +185,9 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
 
 void TfrmImportar::setMsg(const QString &msg)
 {
+    FMsg = msg;
     pbrExcel->setFormat(QString(msg).replace(u'%', QStringLiteral("%%")));
-    pbrExcel->setToolTip(msg);
-}
-
-QString TfrmImportar::Msg() const
-{
-    return pbrExcel->toolTip();
+    pbrExcel->setToolTip(msg); // a long error may not fit inside the bar
 }
 
 void TfrmImportar::setPos(int pos)
@@ -260,14 +256,15 @@ void TfrmImportar::bedLibroPropertiesButtonClick()
 
 void TfrmImportar::bedLibroPropertiesValidate()
 {
-    if (bedLibro->text() == FLibroAbierto && !FLibroAbierto.isEmpty())
+    // While rows are copied the workbook stays as it is.
+    if (FImportando || (bedLibro->text() == FLibroAbierto && !FLibroAbierto.isEmpty()))
         return;
     LibroElegido();
 }
 
 void TfrmImportar::cmbLibroPropertiesChange(int indice)
 {
-    if (indice < 0)
+    if (indice < 0 || FImportando)
         return;
     const CursorOcupado ocupado;
     try {

@@ -23,7 +23,7 @@ public:
 
     // The text shown inside the progress bar.
     void setMsg(const QString &msg);
-    QString Msg() const;
+    QString Msg() const { return FMsg; }
     void setMax(int max) { FMax = max; }
     // Rows copied so far; lets the window repaint now and then.
     void setPos(int pos);
@@ -53,6 +53,7 @@ private:
     QCheckBox *chkMostrarLog;
     QPushButton *btnGuardar;
     QPushButton *btnCancelar;
+    QString FMsg;
     int FMax = 0;
     int FPos = 0;
     bool FMostrarLog = false;
