@@ -4,6 +4,7 @@
 // recipients and the process's peak memory; smtp-sink and the figures come from BancoSmtp.h.
 
 #include "BancoSmtp.h"
+#include "PicoMemoria.h"
 #include "VeloraFixture.h"
 #include "VentanaPrueba.h"
 
@@ -44,19 +45,6 @@ inline QString crearCampaign(TdmWexo &dm, const QString &nombre, int destinatari
     multiplicar(archivo, destinatarios);
     dm.AbrirCuentas(true);
     return archivo;
-}
-
-// The process's peak resident memory (VmHWM), in MiB.
-inline double picoMemoriaMiB()
-{
-    QFile estado(QStringLiteral("/proc/self/status"));
-    if (!estado.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linea : estado.readAll().split('\n')) {
-        if (linea.startsWith("VmHWM:"))
-            return linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 } // namespace Banco

@@ -8,6 +8,7 @@ bancos=(bench_envio bench_lista bench_memoria
   bench_editor
   bench_dravik
   bench_reneva
+  bench_importar
 )
 cmake --build build-bench --target "${bancos[@]}"
 export QT_QPA_PLATFORM=offscreen

@@ -60,6 +60,8 @@ TdmBase::TdmBase(QObject *parent)
     FEmpresas = std::make_unique<TEmpresas>(this);
     FPlantillas = std::make_unique<TPlantillas>(this);
     FFirmas = std::make_unique<TFirmas>(this);
+    FImportador = std::make_unique<TImportador>(this);
+    FImportador->setDatasetEmpresas(m_fdqEmpresas.get());
 }
 
 TdmBase::~TdmBase()
@@ -114,6 +116,7 @@ void TdmBase::AgregarLineaEmpresas(const QString &linea)
     m_fdqEmpresas->close();
     m_fdqEmpresas = std::make_unique<Db::DataSet>(fdcMain, m_fdqEmpresas->selectSql() + u'\n' + linea,
                                                   m_fdqEmpresas->tableName());
+    FImportador->setDatasetEmpresas(m_fdqEmpresas.get()); // the old data set is gone
 }
 
 void TdmBase::CerrarBase()

@@ -54,6 +54,7 @@ public:
     TEmpresas *Empresas() const { return FEmpresas.get(); }
     TPlantillas *Plantillas() const { return FPlantillas.get(); }
     TFirmas *Firmas() const { return FFirmas.get(); }
+    TImportador *Importador() const { return FImportador.get(); }
     QString Version() const;
     QString Empresa();
 
@@ -102,4 +103,5 @@ private:
     std::unique_ptr<TEmpresas> FEmpresas;
     std::unique_ptr<TPlantillas> FPlantillas;
     std::unique_ptr<TFirmas> FFirmas;
+    std::unique_ptr<TImportador> FImportador; // last: freed first
 };

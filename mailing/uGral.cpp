@@ -1,6 +1,8 @@
 #include "uGral.h"
 
 #include "dBase.h"
+#include "dImportar.h"
+#include "uImportacion.h"
 
 TDatosBase::TDatosBase(TdmBase *owner)
     : FOwner(owner)
@@ -39,4 +41,24 @@ void TDatosBase::Asignar(const TDatosBase &otro)
 void TDatosBase::Limpiar()
 {
     FNombreBase.clear();
+}
+
+TImportador::TImportador(TdmBase *owner)
+    : FOwner(owner)
+    , FdmImportar(std::make_unique<TdmImportar>(this))
+{
+}
+
+TImportador::~TImportador() = default;
+
+bool TImportador::Importar()
+{
+    return FdmImportar->Importar();
+}
+
+void TImportador::AntesDeGuardarEmpresa(TRegistroEmpresa &registro)
+{
+    for (int n = 1; n <= 6; ++n)
+        registro.setValor(QStringLiteral("EJECUTIVO_EMAIL_STATUS_%1").arg(n), true);
+    registro.setValor(QStringLiteral("ORIGEN"), QStringLiteral("Importado"));
 }

@@ -2,7 +2,14 @@
 
 #include <QString>
 
+#include <memory>
+
 class TdmBase;
+class TdmImportar;
+class TRegistroEmpresa;
+namespace Db {
+class DataSet;
+}
 
 // The name of the open main database, held bare: no folder, no extension.
 class TDatosBase
@@ -32,4 +39,32 @@ public:
 private:
     TdmBase *FOwner;
     QString FNombreBase;
+};
+
+// The spreadsheet import into the company table, reached as the base module's Importador.
+class TImportador
+{
+public:
+    explicit TImportador(TdmBase *owner);
+    ~TImportador();
+    TImportador(const TImportador &) = delete;
+    TImportador &operator=(const TImportador &) = delete;
+
+    // Runs the import dialog; true when it closed after a successful import.
+    bool Importar();
+
+    // The company data set the import fills; it is refreshed after an import when open.
+    void setDatasetEmpresas(Db::DataSet *dataset) { FDatasetEmpresas = dataset; }
+    Db::DataSet *DatasetEmpresas() const { return FDatasetEmpresas; }
+
+    TdmBase *Owner() const { return FOwner; }
+    TdmImportar *dmImportar() const { return FdmImportar.get(); }
+
+    // Every imported company: all six contact persons' e-mail flags set, origin "Importado".
+    static void AntesDeGuardarEmpresa(TRegistroEmpresa &registro);
+
+private:
+    TdmBase *FOwner;
+    std::unique_ptr<TdmImportar> FdmImportar;
+    Db::DataSet *FDatasetEmpresas = nullptr; // not owned
 };

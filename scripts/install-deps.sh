@@ -10,7 +10,7 @@ packages=(
   libgmime-3.0-dev libglib2.0-dev
   libcurl4-openssl-dev libzip-dev libfreexl-dev libpoppler-qt6-dev
   libxcb1-dev libsecret-1-dev
-  python3 python3-aiosmtpd python3-openpyxl openssl
+  python3 python3-aiosmtpd python3-openpyxl python3-xlwt openssl
   xvfb xauth dbus-x11 fonts-dejavu-core
   openbox # a real window manager for the tests of window placement under Xvfb
   strace # the sender test that checks each outcome is flushed to the disk in time

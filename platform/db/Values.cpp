@@ -136,6 +136,13 @@ QString formatDateTime(const QDateTime &value)
     return value.toLocalTime().toString(QString::fromLatin1(DateFormat));
 }
 
+QString formatDateTime(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC).toString(QString::fromLatin1(DateFormat));
+}
+
 QDateTime toDateTime(const QVariant &stored)
 {
     const int type = stored.typeId();

@@ -25,6 +25,8 @@ QString decodeText(QByteArrayView bytes);
 
 // Local wall-clock time in DateFormat; an invalid date gives a null string.
 QString formatDateTime(const QDateTime &value);
+// A wall-clock date and time as such, with no time zone looked up: quicker in bulk.
+QString formatDateTime(QDate date, QTime time);
 // Text in DateFormat (or ISO forms), REAL as a Julian day, INTEGER as Unix seconds.
 // A Julian day reads as the wall-clock time SQLite's datetime() shows for it; Unix seconds
 // are an instant, shown in local time. Anything unreadable gives an invalid QDateTime.
