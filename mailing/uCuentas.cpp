@@ -1,6 +1,5 @@
 #include "uCuentas.h"
 
-
 #include "dBase.h"
 #include "db/DataSet.h"
 #include "db/Statement.h"
