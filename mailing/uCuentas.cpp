@@ -4,6 +4,7 @@
 #include "db/DataSet.h"
 #include "db/Statement.h"
 #include "uPruebaCuenta.h"
+#include "uResultadoModal.h"
 #include "uVentanasCuentas.h"
 
 #include <stdexcept>
@@ -235,7 +236,7 @@ void TCuentas::Show()
 void TCuentas::Asistente()
 {
     const std::unique_ptr<TVentanaCuenta> asistente = Ventanas().CrearAsistente(FOwner);
-    if (CierrePositivo(asistente->ShowModal()))
+    if (ResultadoPositivo(asistente->ShowModal()))
         Agregar(asistente->Cuenta());
 }
 
@@ -247,7 +248,7 @@ bool TCuentas::Editar(bool limpiarCorreo)
 bool TCuentas::Editar(const TCuenta &cuenta, bool limpiarCorreo)
 {
     const std::unique_ptr<TVentanaCuenta> editor = Ventanas().CrearEditor(FOwner, cuenta, limpiarCorreo);
-    if (!CierrePositivo(editor->ShowModal()))
+    if (!ResultadoPositivo(editor->ShowModal()))
         return false;
     const TCuenta editada = editor->Cuenta();
     setActiva(editada.Activa());

@@ -13,12 +13,6 @@ class DataSet;
 // editing layer above this one; the store is handed a TVentanasCuentas that makes them
 // (TCuentas::setVentanas), so the data layer never depends on the window code.
 
-// A modal result counts as positive for OK, Yes, Continue, All and Yes to all.
-constexpr bool CierrePositivo(int resultado)
-{
-    return resultado == 1 || resultado == 6 || resultado == 11 || resultado == 12 || resultado == 14;
-}
-
 // The account list, kept by the store between showings.
 class TVentanaListaCuentas
 {
