@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
             guardar(ventana, destino + QStringLiteral("velora01-empresa-general.png"));
             paginas->setCurrentIndex(1);
             QApplication::processEvents();
-            guardar(ventana, destino + QStringLiteral("velora01-empresa-especifica.png"));
+            guardar(ventana, destino + QStringLiteral("velora01-empresa-detalle.png"));
         });
         qint32 id = 2;
         biblioteca.EditarEmpresa(anfitrion.winId(), base, QString(), id);
