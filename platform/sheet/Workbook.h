@@ -20,7 +20,7 @@ public:
 
 // The sheets of a spreadsheet file, read row by row without holding a sheet in memory.
 // Cell values: QString, double, bool, QDateTime (numbers formatted as dates) or null. A
-// workbook's dates carry no time zone: they are wall-clock values held with the Qt::UTC spec,
+// workbook's dates carry no time zone: they are wall-clock values held as Qt::UTC times,
 // so that no time-zone rules are looked up for them.
 class Workbook
 {
