@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Statement.h"
+#include "files/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,22 +21,10 @@ namespace {
 
 constexpr int IoErr = 10; // SQLite's SQLITE_IOERR
 
-// An open file descriptor, closed on destruction.
-struct Descriptor
+FileDescriptor openForSync(const QString &path)
 {
-    explicit Descriptor(const QString &path)
-        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int fd;
-};
+    return FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+}
 
 QString failure(const QString &path, int error)
 {
@@ -123,8 +112,8 @@ void WriteAheadLog::waitFlushed(std::uint64_t ticket)
 // One fdatasync of the log covers every commit written before it started, however many.
 void WriteAheadLog::flushLoop()
 {
-    const Descriptor log(m_logFile);
-    const int openError = log.fd < 0 ? errno : 0;
+    const FileDescriptor log = openForSync(m_logFile);
+    const int openError = log.isValid() ? 0 : errno;
     bool folderSynced = false;
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -135,12 +124,12 @@ void WriteAheadLog::flushLoop()
         const std::uint64_t target = m_asked;
         lock.unlock();
         int error = openError;
-        if (!error && ::fdatasync(log.fd) != 0)
+        if (!error && ::fdatasync(log.get()) != 0)
             error = errno;
         // The log file is new with the run: its name must reach the disk too.
         if (!error && !folderSynced) {
-            const Descriptor folder(QFileInfo(m_logFile).absolutePath());
-            if (folder.fd >= 0 && ::fsync(folder.fd) != 0 && errno != EINVAL)
+            const FileDescriptor folder = openForSync(QFileInfo(m_logFile).absolutePath());
+            if (folder.isValid() && ::fsync(folder.get()) != 0 && errno != EINVAL)
                 error = errno; // some network file systems cannot sync a folder: nothing to do there
             folderSynced = true;
         }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,18 +19,12 @@ FileLock::FileLock(QString path)
 {
 }
 
-FileLock::~FileLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock
-}
-
 FileLock::Result FileLock::tryLock()
 {
-    if (m_fd < 0) {
+    if (!m_fd.isValid()) {
         // A write lock needs a file open for writing.
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
-        if (m_fd < 0) {
+        m_fd = FileDescriptor(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC));
+        if (!m_fd.isValid()) {
             m_error = QString::fromLocal8Bit(std::strerror(errno));
             return Result::Failed;
         }
@@ -43,7 +36,7 @@ FileLock::Result FileLock::tryLock()
     lock.l_whence = SEEK_SET;
     lock.l_start = LockedByte;
     lock.l_len = 1;
-    if (::fcntl(m_fd, F_OFD_SETLK, &lock) == 0)
+    if (::fcntl(m_fd.get(), F_OFD_SETLK, &lock) == 0)
         return Result::Locked;
     const int error = errno;
     if (error == EAGAIN || error == EACCES)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
 #include <QString>
 
 // An exclusive advisory lock on a file for the life of the object, between processes and
@@ -10,7 +12,6 @@ class FileLock
 {
 public:
     explicit FileLock(QString path);
-    ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
@@ -21,6 +22,6 @@ public:
 
 private:
     QString m_path;
-    int m_fd = -1;
+    FileDescriptor m_fd; // closing it releases the lock
     QString m_error;
 };
