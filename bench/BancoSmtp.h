@@ -2,13 +2,14 @@
 
 // Shared by the benchmarks: Postfix's smtp-sink on loopback and the printed figures.
 
+#include "BancoInforme.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
-#include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -73,13 +74,5 @@ private:
     quint16 m_puerto;
     QProcess m_proceso;
 };
-
-// One figure beside its target.
-inline void informe(const char *que, double valor, const char *unidad, const QString &objetivo, bool cumple)
-{
-    std::printf("%-52s %12.1f %-10s objetivo: %-22s %s\n", que, valor, unidad, objetivo.toUtf8().constData(),
-                cumple ? "CUMPLE" : "NO CUMPLE");
-    std::fflush(stdout);
-}
 
 } // namespace Banco

@@ -1,4 +1,5 @@
 // The editor reading and writing a 300 KB template with 20 pictures.
+#include "BancoInforme.h"
 #include "fHTMLEditor.h"
 #include "uDocumentoHTML.h"
 
@@ -22,13 +23,6 @@ namespace {
 constexpr int Imagenes = 20;
 constexpr qint64 TamanoPlantilla = 300 * 1024;
 constexpr double ObjetivoMs = 300;
-
-void informe(const char *que, double valor, const char *unidad, const QString &objetivo, bool cumple)
-{
-    std::printf("%-52s %12.1f %-10s objetivo: %-22s %s\n", que, valor, unidad, objetivo.toUtf8().constData(),
-                cumple ? "CUMPLE" : "NO CUMPLE");
-    std::fflush(stdout);
-}
 
 // A banner-like picture of a few KB, different for each n.
 QByteArray imagen(int n)
@@ -132,11 +126,11 @@ int main(int argc, char *argv[])
         marco.GuardarHTML(dir.filePath(QStringLiteral("%1/Copia.html").arg(vuelta)));
         tiempos << reloj.nsecsElapsed() / 1e6;
     }
-    informe("CargarHTML + GuardarHTML, la primera vez", tiempos.first(), "ms", QStringLiteral("< %1 ms").arg(ObjetivoMs),
+    Banco::informe("CargarHTML + GuardarHTML, la primera vez", tiempos.first(), "ms", QStringLiteral("< %1 ms").arg(ObjetivoMs),
             tiempos.first() < ObjetivoMs);
     std::sort(tiempos.begin(), tiempos.end());
     const double mediana = tiempos.at(tiempos.size() / 2);
-    informe("CargarHTML + GuardarHTML, mediana de 7", mediana, "ms", QStringLiteral("< %1 ms").arg(ObjetivoMs),
+    Banco::informe("CargarHTML + GuardarHTML, mediana de 7", mediana, "ms", QStringLiteral("< %1 ms").arg(ObjetivoMs),
             mediana < ObjetivoMs);
     return 0;
 }

@@ -2,6 +2,7 @@
 // openpyxl (read-only mode) with sqlite3 doing the same import into a copy of the same database.
 //   bench_importar [filas]
 #include "Fixtures.h"
+#include "PeerProcess.h"
 #include "PicoMemoria.h"
 #include "VeloraFixture.h"
 
@@ -24,12 +25,6 @@ namespace {
 constexpr double TopeProporcion = 0.3;
 constexpr double TopeMemoriaMiB = 200;
 
-QString python()
-{
-    return QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable() ? QStringLiteral("/usr/bin/python3")
-                                                                        : QStringLiteral("python3");
-}
-
 QString script()
 {
     return QStringLiteral(VELORA_SOURCE_DIR "/bench/banco_importar.py");
@@ -39,7 +34,7 @@ QByteArray correr(const QStringList &argumentos)
 {
     QProcess proceso;
     proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proceso.start(python(), QStringList{script()} + argumentos);
+    proceso.start(PeerProcess::python(), QStringList{script()} + argumentos);
     if (!proceso.waitForFinished(-1) || proceso.exitCode() != 0)
         throw std::runtime_error("banco_importar.py " + argumentos.join(u' ').toStdString() + " falló");
     return proceso.readAllStandardOutput().trimmed();

@@ -326,10 +326,7 @@ private slots:
         envio.campaign_->Cargar();
         QVERIFY(envio.correr());
 
-        QStringList recibidos;
-        for (const SmtpPeer::Message &m : peer.messages())
-            recibidos << m.recipients;
-        QCOMPARE(recibidos, QStringList({"para1@velora.test", "para3@velora.test"}));
+        QCOMPARE(peer.recipients(), QStringList({"para1@velora.test", "para3@velora.test"}));
         QCOMPARE(filas(envio.archivo, QStringLiteral("select Correo, Status, TipoError from Correos where Status = 2")),
                  QStringList({"para2@velora.test,oculto@attacker.test|2|InvalidHeader"}));
     }
@@ -393,10 +390,7 @@ private slots:
         Envio envio({cuenta(u'a', peer.port(), useTls)}, {Nombre, 3, 0, 0}, opciones(10, espera, 100));
         QVERIFY(envio.correr([&peer](TPelkEnvioThread &hilo) { hilo.dmSMTP()->setCertificadosCA(peer.caCertificates()); }));
 
-        QStringList aceptados;
-        for (const SmtpPeer::Message &m : peer.messages())
-            aceptados << m.recipients;
-        QCOMPARE(aceptados, recibidos);
+        QCOMPARE(peer.recipients(), recibidos);
         QCOMPARE(envio.statusPara(), status);
         QCOMPARE(envio.ventana->timers, timers);
         QCOMPARE(envio.e.dm.CorreosDeHoy(), recibidos.size());
@@ -486,10 +480,7 @@ private slots:
         Fixture::ejecutar(envio.archivo, QStringLiteral("update Correos set Status = 1 where Correo = 'para2@velora.test'"));
         QVERIFY(envio.correr());
 
-        QStringList recibidos;
-        for (const SmtpPeer::Message &m : peer.messages())
-            recibidos << m.recipients;
-        QCOMPARE(recibidos, QStringList({"para1@velora.test", "para3@velora.test"}));
+        QCOMPARE(peer.recipients(), QStringList({"para1@velora.test", "para3@velora.test"}));
         QCOMPARE(envio.statusPara(), QStringList({"1", "1", "1"}));
     }
 
@@ -543,10 +534,7 @@ private slots:
 
         otro.exec(QStringLiteral("rollback"));
         QVERIFY(envio.correr());
-        QStringList recibidos;
-        for (const SmtpPeer::Message &m : peer.messages())
-            recibidos << m.recipients;
-        QCOMPARE(recibidos, QStringList({"para1@velora.test", "para2@velora.test", "para3@velora.test"}));
+        QCOMPARE(peer.recipients(), QStringList({"para1@velora.test", "para2@velora.test", "para3@velora.test"}));
         QCOMPARE(envio.statusPara(), QStringList({"1", "1", "1"}));
         QCOMPARE(envio.e.dm.CorreosDeHoy(), 3);
     }

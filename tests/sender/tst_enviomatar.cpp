@@ -21,8 +21,9 @@ namespace {
 constexpr int Destinatarios = 6;
 const QString Pausa = QStringLiteral("Esperando 30 para el siguiente correo.");
 
-// A data folder with one account on `peer` and the campaign "Promo" of `destinatarios` To rows.
-Fixture::Resultado crearDatos(TdmWexo &dm, const SmtpPeer &peer, int destinatarios, int espera)
+// A data folder with one account on `peer` and the campaign "Promo" of `destinatarios` To rows
+// (and `cc` Cc rows).
+Fixture::Resultado crearDatos(TdmWexo &dm, const SmtpPeer &peer, int destinatarios, int espera, int cc = 0)
 {
     Fixture::Datos datos;
     Fixture::Cuenta cuenta;
@@ -31,7 +32,7 @@ Fixture::Resultado crearDatos(TdmWexo &dm, const SmtpPeer &peer, int destinatari
     cuenta.servidor = QStringLiteral("127.0.0.1");
     cuenta.puerto = peer.port();
     datos.cuentas << cuenta;
-    datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), destinatarios, 0, 0};
+    datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), destinatarios, cc, 0};
     datos.opciones = {{QStringLiteral("Correos_Bloque"), 100}, {QStringLiteral("Espera_Correos"), espera},
                       {QStringLiteral("Correos_Cambiar"), 100}};
     return Fixture::crear(dm, datos);
@@ -96,31 +97,15 @@ private slots:
         EntornoEnvio e;
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        Fixture::Datos datos;
-        Fixture::Cuenta cuenta;
-        cuenta.nombre = QStringLiteral("Cuenta A");
-        cuenta.correo = QStringLiteral("a@velora.test");
-        cuenta.servidor = QStringLiteral("127.0.0.1");
-        cuenta.puerto = peer.port();
-        datos.cuentas << cuenta;
-        datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), Destinatarios, 1, 0};
-        datos.opciones = {{QStringLiteral("Correos_Bloque"), 100}, {QStringLiteral("Espera_Correos"), 30},
-                          {QStringLiteral("Correos_Cambiar"), 100}};
-        const Fixture::Resultado hecho = Fixture::crear(e.dm, datos);
+        const Fixture::Resultado hecho = crearDatos(e.dm, peer, Destinatarios, 30, 1);
         const QString archivo = hecho.campaigns.first().archivo;
-        const QStringList argumentos = {QStringLiteral("Promo"), datos.base};
+        const QStringList argumentos = {QStringLiteral("Promo"), QFileInfo(hecho.base).fileName()};
 
         // Killed in its first pause: one mail is out and written.
         QProcess primero;
         primero.start(QStringLiteral(ENVIO_DRIVER), argumentos);
-        QVERIFY2(primero.waitForStarted(), qPrintable(primero.errorString()));
         QByteArray salida;
-        while (!salida.contains(Pausa.toUtf8())) {
-            QVERIFY2(primero.state() == QProcess::Running || primero.bytesAvailable() > 0,
-                     salida.constData());
-            primero.waitForReadyRead(1000);
-            salida += primero.readAllStandardOutput();
-        }
+        QVERIFY2(esperarLinea(primero, Pausa.toUtf8(), salida), (salida + primero.errorString().toUtf8()).constData());
         primero.kill();
         QVERIFY(primero.waitForFinished());
         QCOMPARE(peer.messages().size(), 1);

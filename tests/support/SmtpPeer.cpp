@@ -177,7 +177,7 @@ QJsonObject SmtpPeer::runParser(const QStringList &arguments, const QByteArray &
 {
     QProcess parser;
     parser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    parser.start(python(), QStringList{peersDir() + QStringLiteral("/parse_mail.py")} + arguments);
+    parser.start(PeerProcess::python(), QStringList{PeerProcess::peersDir() + QStringLiteral("/parse_mail.py")} + arguments);
     if (!parser.waitForStarted(kStartMs)) {
         qWarning("SmtpPeer: cannot run parse_mail.py: %s", qPrintable(parser.errorString()));
         return QJsonObject();
@@ -195,14 +195,12 @@ QJsonObject SmtpPeer::runParser(const QStringList &arguments, const QByteArray &
     return summary.object();
 }
 
-QString SmtpPeer::peersDir()
+QStringList SmtpPeer::recipients() const
 {
-    return PeerProcess::peersDir();
-}
-
-QString SmtpPeer::python()
-{
-    return PeerProcess::python();
+    QStringList all;
+    for (const Message &message : messages())
+        all << message.recipients;
+    return all;
 }
 
 int SmtpPeer::authAttempts() const

@@ -75,6 +75,8 @@ public:
     int authAttempts() const;
     // Accepted messages in arrival order.
     QList<Message> messages() const;
+    // Every envelope recipient of messages(), in arrival order.
+    QStringList recipients() const;
     // parse_mail.py's summary of messages()[index]; empty on failure (with a warning).
     QJsonObject parse(int index) const;
 
@@ -83,10 +85,6 @@ public:
     static QJsonObject parseBytes(const QByteArray &raw);
     // A summary's MIME tree on one line: "multipart/mixed(text/plain,application/pdf)".
     static QString structure(const QJsonObject &summary);
-    // tests/peers in the source tree.
-    static QString peersDir();
-    // The interpreter that has the Debian python3-aiosmtpd package.
-    static QString python();
 
 private:
     void start(const Options &options);
