@@ -647,17 +647,22 @@ void TfrmMainWexo::EnfocarTarjeta()
     // finished stays loaded, so the window shows how it ended.
     const int fila = FCampaign ? FilaDe(FCampaign->NombreCampaign()) : -1;
     const bool conservar = FCampaign && (FConservarCampaign || !FDetenido || EnvioActivo());
-    FEnfocando = true;
-    const auto fin = qScopeGuard([this] { FEnfocando = false; });
     if (fila < 0 && conservar) {
-        grdCampaigns->setCurrentIndex({});
+        SeleccionarTarjeta(-1);
         return;
     }
     if (FDm.memCampaigns()->rowCount() == 0)
         return;
-    grdCampaigns->setCurrentIndex(FDm.memCampaigns()->index(std::max(fila, 0), TdmWexo::colNombre));
-    FEnfocando = false;
+    SeleccionarTarjeta(std::max(fila, 0));
     CargarCampaign();
+}
+
+void TfrmMainWexo::SeleccionarTarjeta(int fila)
+{
+    // The caller loads the campaign itself, once.
+    FEnfocando = true;
+    const auto fin = qScopeGuard([this] { FEnfocando = false; });
+    grdCampaigns->setCurrentIndex(fila < 0 ? QModelIndex() : FDm.memCampaigns()->index(fila, TdmWexo::colNombre));
 }
 
 void TfrmMainWexo::CerrarCampaign()
@@ -924,9 +929,7 @@ void TfrmMainWexo::SiguienteCampaign()
     // its accounts, its default account.
     if (FDm.memCampaigns()->rowCount() == 0 || FDm.Opciones()->AlTerminarCampaign() != TAlTerminarCampaign::tmContinuar)
         return;
-    FEnfocando = true;
-    grdCampaigns->setCurrentIndex(FDm.memCampaigns()->index(0, TdmWexo::colNombre));
-    FEnfocando = false;
+    SeleccionarTarjeta(0);
     CargarCampaign();
     if (FCampaign && FCampaign->NombreCampaign() != FNombreEnvio)
         btnEnviarClick();

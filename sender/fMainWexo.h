@@ -143,6 +143,8 @@ private:
     void SiguienteCampaign();
     void VaciarCuentas();
     void EnfocarTarjeta();
+    // Makes card `fila` (none: -1) the current one without loading its campaign.
+    void SeleccionarTarjeta(int fila);
     void PasoDesvanecer();
     void PintarAhora(QWidget *control);
     void DetenerYEsperarHilos();
