@@ -38,15 +38,6 @@ Smtp::Settings settingsFor(const SmtpPeer &peer, Smtp::Security security, bool t
     return settings;
 }
 
-// A loopback port nobody listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        return 0;
-    return server.serverPort();
-}
-
 bool hasTlsError(const Error &error, QSslError::SslError wanted)
 {
     return std::any_of(error.tlsErrors.cbegin(), error.tlsErrors.cend(),
@@ -347,7 +338,7 @@ void tst_Smtp::connectionRefusedKeepsErrno()
 {
     Smtp::Settings settings;
     settings.host = QStringLiteral("127.0.0.1");
-    settings.port = closedPort();
+    settings.port = SmtpPeer::closedPort();
     QVERIFY(settings.port != 0);
 
     Smtp::Client client;
@@ -398,7 +389,7 @@ void tst_Smtp::oldTlsVersionFailsBeforeConnecting()
     // Nothing listens there: reaching the network would end in ECONNREFUSED instead.
     Smtp::Settings settings;
     settings.host = QStringLiteral("127.0.0.1");
-    settings.port = closedPort();
+    settings.port = SmtpPeer::closedPort();
     settings.security = Smtp::Security::ImplicitTls;
     settings.tlsVersion = version;
 

@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QLocale>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -240,11 +239,7 @@ private slots:
     // A run whose mails all fail: the notice and the panel say so, never that it was sent.
     void fallosNoSonExito()
     {
-        const quint16 cerrado = [] {
-            QTcpServer s;
-            s.listen(QHostAddress::LocalHost);
-            return s.serverPort();
-        }();
+        const quint16 cerrado = SmtpPeer::closedPort();
         Fixture::Datos d = datos(*FPeer, {2}, 10, 0, 0);
         d.cuentas.first().puerto = cerrado;
         EscenarioVentana e(d);

@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,17 +34,6 @@ void llenarCorreo(Mime::MessageBuilder &msg)
     msg.addCc({QString(), QStringLiteral("eva@ejemplo.mx")});
     msg.setSubject(QStringLiteral("Promoción de primavera"));
     msg.setHtmlBody(QStringLiteral("<p>Canci&oacute;n</p>"));
-}
-
-// A port where nothing listens.
-quint16 puertoCerrado()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 std::unique_ptr<SmtpPeer> peer(SmtpPeer::Options options)
@@ -116,7 +104,7 @@ void tst_SmtpModule::initTestCase()
 
 void tst_SmtpModule::refusedPortThenSuccessKeepsTheFailure()
 {
-    const quint16 closed = puertoCerrado();
+    const quint16 closed = SmtpPeer::closedPort();
     QVERIFY(closed != 0);
     TdmSMTP dm;
     QVERIFY(!dm.Conectar(QStringLiteral("127.0.0.1"), closed, false, QString(), QString()));
@@ -273,7 +261,7 @@ void tst_SmtpModule::puertoSsl_data()
 void tst_SmtpModule::puertoSsl()
 {
     QFETCH(bool, usaSsl);
-    const quint16 closed = puertoCerrado();
+    const quint16 closed = SmtpPeer::closedPort();
     TdmSMTP dm;
     dm.setServidor(m_plain->host());
     dm.setUsaSSL(usaSsl);
