@@ -67,6 +67,12 @@ QString colorCss(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
+// A background that shows: set and not fully transparent.
+bool fondoVisible(const QBrush &fondo)
+{
+    return fondo.style() != Qt::NoBrush && fondo.color().alpha() > 0;
+}
+
 // A family name fit to stand between single quotes.
 QString familia(QString nombre)
 {
@@ -114,7 +120,7 @@ QString estiloCaracter(const QTextCharFormat &f, const QFont &predeterminada)
              + (letra.style() != Qt::NoBrush ? colorCss(letra.color())
                                              : QString(enlace ? QStringLiteral("#0000ff") : QStringLiteral("#000000")));
     const QBrush fondo = f.background();
-    if (fondo.style() != Qt::NoBrush && fondo.color().alpha() > 0)
+    if (fondoVisible(fondo))
         e << QLatin1String("background-color:") + colorCss(fondo.color());
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         e << QStringLiteral("vertical-align:super");
@@ -196,13 +202,16 @@ private:
         int nivel;
     };
 
-    void marco(QTextFrame *frame)
+    void marco(QTextFrame *frame) { contenidoDe(frame->begin()); }
+
+    // The blocks, tables and frames from `it` to the end of its frame or cell.
+    void contenidoDe(QTextFrame::iterator it)
     {
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        for (; !it.atEnd(); ++it) {
             if (QTextFrame *hijo = it.currentFrame()) {
                 cerrarListas(0);
-                if (auto *tabla = qobject_cast<QTextTable *>(hijo))
-                    this->tabla(tabla);
+                if (auto *anidada = qobject_cast<QTextTable *>(hijo))
+                    tabla(anidada);
                 else
                     marco(hijo);
             } else {
@@ -267,8 +276,7 @@ private:
             e << QLatin1String("text-indent:") + px(f.textIndent());
         e << QLatin1String("text-align:") + alineacion(f.alignment());
         // Qt's reader gives the paragraphs of a coloured cell the cell's colour; it is the cell's.
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0
-            && f.background().color() != FFondoCelda)
+        if (fondoVisible(f.background()) && f.background().color() != FFondoCelda)
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
             e << QLatin1String("line-height:") + numero(f.lineHeight()) + u'%';
@@ -399,7 +407,7 @@ private:
         const QString bordeTabla = borde(f.border(), f.borderStyle(), f.borderBrush());
         e << bordeTabla;
         ancho(f.width(), e, atributos);
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0)
+        if (fondoVisible(f.background()))
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         if (f.alignment() & Qt::AlignHCenter)
             e << QStringLiteral("margin-left:auto;margin-right:auto");
@@ -452,24 +460,13 @@ private:
             default: break;
             }
         }
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0)
+        if (fondoVisible(f.background()))
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         FHtml += QLatin1String("<td") + atributos + QLatin1String(" style=\"") + e.join(u';') + QLatin1String("\">");
         const QList<ListaAbierta> fuera = std::exchange(FListas, {});
         const QColor fondoFuera = std::exchange(
             FFondoCelda, f.background().style() != Qt::NoBrush ? f.background().color() : QColor());
-        for (auto it = celda.begin(); !it.atEnd(); ++it) {
-            if (QTextFrame *hijo = it.currentFrame()) {
-                cerrarListas(0);
-                if (auto *anidada = qobject_cast<QTextTable *>(hijo))
-                    tabla(anidada);
-                else
-                    marco(hijo);
-            } else {
-                bloque(it.currentBlock());
-            }
-        }
-        cerrarListas(0);
+        contenidoDe(celda.begin());
         FListas = fuera;
         FFondoCelda = fondoFuera;
         if (FHtml.endsWith(u'\n'))
