@@ -520,6 +520,22 @@ QString prepararParaQt(const QString &html)
     return r;
 }
 
+// Every picture of the document (one object character each) with its position, in order.
+template <typename Hacer>
+void paraCadaImagen(const QTextDocument &documento, Hacer hacer)
+{
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!fr.isValid() || !fr.charFormat().isImageFormat())
+                continue;
+            const QTextImageFormat formato = fr.charFormat().toImageFormat();
+            for (int i = 0; i < fr.length(); ++i)
+                hacer(fr.position() + i, formato);
+        }
+    }
+}
+
 bool dentroDeAlguna(const QString &archivo, const QStringList &carpetas)
 {
     // Links are followed first, so a link inside the folder cannot point out of it.
@@ -656,15 +672,7 @@ QStringList TDocumentoHTML::ResolverImagenes(const QString &carpetaBase, const Q
         QTextImageFormat formato;
     };
     QList<Referencia> imagenes;
-    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fr = it.fragment();
-            if (!fr.isValid() || !fr.charFormat().isImageFormat())
-                continue;
-            for (int i = 0; i < fr.length(); ++i)
-                imagenes.append({fr.position() + i, fr.charFormat().toImageFormat()});
-        }
-    }
+    paraCadaImagen(*this, [&](int posicion, const QTextImageFormat &formato) { imagenes.append({posicion, formato}); });
     QHash<QString, QString> resueltas;
     for (const Referencia &r : std::as_const(imagenes)) {
         const QString src = r.formato.name();
@@ -707,16 +715,11 @@ QString TDocumentoHTML::Exportar(const std::function<QString(const QString &)> &
 QStringList TDocumentoHTML::ImagenesUsadas() const
 {
     QStringList usadas;
-    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fr = it.fragment();
-            if (fr.isValid() && fr.charFormat().isImageFormat()) {
-                const QString nombre = fr.charFormat().toImageFormat().name();
-                if (BuscarImagen(nombre) && !usadas.contains(nombre))
-                    usadas << nombre;
-            }
-        }
-    }
+    paraCadaImagen(*this, [&](int, const QTextImageFormat &formato) {
+        const QString nombre = formato.name();
+        if (BuscarImagen(nombre) && !usadas.contains(nombre))
+            usadas << nombre;
+    });
     return usadas;
 }
 
