@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "OsError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <zip.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -64,11 +65,6 @@ struct Entry
 };
 
 constexpr qint64 kChunk = 256 * 1024;
-
-QString systemText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 } // namespace
 
@@ -156,7 +152,7 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         ::unlink(QFile::encodeName(path).constData());
         Fd out(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode));
         if (out.get() < 0)
-            throw EArchiveError(QStringLiteral("No se pudo crear %1 al extraer %2: %3").arg(entry.path, archiveName, systemText(errno)));
+            throw EArchiveError(QStringLiteral("No se pudo crear %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer.get(), kChunk);
             if (n < 0)
@@ -168,7 +164,7 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
                 if (w < 0) {
                     if (errno == EINTR)
                         continue;
-                    throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, systemText(errno)));
+                    throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
                 }
                 written += w;
             }
@@ -178,7 +174,7 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         }
         ::fchmod(out.get(), entry.mode); // the umask must not strip what the archive says
         if (out.release() != 0)
-            throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, systemText(errno)));
+            throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
     }
     return extracted;
 }

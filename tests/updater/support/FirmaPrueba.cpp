@@ -130,3 +130,9 @@ QMap<QString, QByteArray> SumasDeCarpeta(const QString &carpeta, const QStringLi
     }
     return sumas;
 }
+
+QByteArray LeerArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
