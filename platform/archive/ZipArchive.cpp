@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <zip.h>
 
@@ -59,7 +60,6 @@ struct Entry
     zip_uint64_t index = 0;
     QString path;
     bool isFolder = false;
-    bool hasMode = false;
     mode_t mode = 0644;
     qint64 size = 0;
 };
@@ -88,7 +88,7 @@ QString ZipArchive::safeEntryPath(const QString &entryName)
     return parts.join(u'/');
 }
 
-QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, const QString &folder, const Progress &progress)
+void ZipArchive::extractAll(const QString &archive, const QString &folder, const Progress &progress)
 {
     const QString archiveName = QFileInfo(archive).fileName();
     int error = 0;
@@ -122,10 +122,8 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
             const mode_t mode = attributes >> 16;
             if (S_ISLNK(mode) || ((mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode)))
                 throw EArchiveError(QStringLiteral("El archivo %1 contiene un enlace o archivo especial no permitido: %2").arg(archiveName, stored));
-            if (mode & 0777) {
-                entry.hasMode = true;
+            if (mode & 0777)
                 entry.mode = mode & 0777;
-            }
         }
         entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
         total += entry.size;
@@ -133,7 +131,6 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
     }
 
     const QDir target(folder);
-    QList<Extracted> extracted;
     qint64 done = 0;
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (const Entry &entry : entries) {
@@ -141,7 +138,6 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         const QString parent = entry.isFolder ? path : QFileInfo(path).path();
         if (!QDir().mkpath(parent))
             throw EArchiveError(QStringLiteral("No se pudo crear la carpeta %1 al extraer %2.").arg(parent, archiveName));
-        extracted << Extracted{entry.path, entry.isFolder, entry.hasMode};
         if (entry.isFolder)
             continue;
 
@@ -176,5 +172,4 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         if (out.release() != 0)
             throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
     }
-    return extracted;
 }
