@@ -35,12 +35,10 @@ class TstRenup : public QObject
         CrearZip(zip, {{"reneva", "#!/bin/sh\necho abierto > reneva-abierto.txt\n", 0755}});
         m_firma->firmar(zip);
         const QDir p(programa.path());
-        QFile::copy(QStringLiteral(RENUP_BIN), p.filePath("renup"));
-        QFile::setPermissions(p.filePath("renup"), QFile::permissions(QStringLiteral(RENUP_BIN)));
+        CopiarPrograma(QStringLiteral(RENUP_BIN), p.filePath("renup"));
         QFile::copy(m_firma->archivoConfianza(), p.filePath("firmantes.pem"));
         // The old reneva is a program that runs until it is ended.
-        QFile::copy(QStringLiteral(DORMILON), p.filePath("reneva"));
-        QFile::setPermissions(p.filePath("reneva"), QFile::permissions(QStringLiteral(DORMILON)));
+        CopiarPrograma(QStringLiteral(DORMILON), p.filePath("reneva"));
         return zip;
     }
 

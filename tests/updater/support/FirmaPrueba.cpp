@@ -136,3 +136,9 @@ QByteArray LeerArchivo(const QString &ruta)
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+void CopiarPrograma(const QString &programa, const QString &destino)
+{
+    QFile::copy(programa, destino);
+    QFile::setPermissions(destino, QFile::permissions(programa));
+}

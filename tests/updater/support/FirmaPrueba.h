@@ -48,3 +48,5 @@ QMap<QString, QByteArray> SumasDeCarpeta(const QString &carpeta, const QStringLi
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray LeerArchivo(const QString &ruta);
+// Copies a program with its permissions, so the copy runs under its new name.
+void CopiarPrograma(const QString &programa, const QString &destino);
