@@ -12,10 +12,15 @@ EOSError::EOSError(int codigo, const QString &textoSistema)
 
 EOSError EOSError::fromErrno(int codigo, const QString &detalle)
 {
-    QString texto = QString::fromLocal8Bit(std::strerror(codigo));
+    QString texto = TextoSistema(codigo);
     if (!detalle.isEmpty())
         texto += QStringLiteral(" (%1)").arg(detalle);
     return EOSError(codigo, texto);
+}
+
+QString EOSError::TextoSistema(int codigo)
+{
+    return QString::fromLocal8Bit(std::strerror(codigo));
 }
 
 QString EOSError::Mensaje() const

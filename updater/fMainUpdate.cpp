@@ -262,6 +262,11 @@ QString TfrmMainUpdate::preparado(const QString &relativo) const
     return QDir(m_preparacion->path()).filePath(relativo);
 }
 
+QString TfrmMainUpdate::descargado(const QString &nombre) const
+{
+    return preparado(kDescargas + u'/' + nombre);
+}
+
 QString TfrmMainUpdate::rutaEjecutable() const
 {
     return QDir::cleanPath(QDir(FUpdater->Carpeta()).absoluteFilePath(FUpdater->Ejecutable()));
@@ -388,15 +393,15 @@ void TfrmMainUpdate::BajarRENEVA()
     const QString urlRenup = Nombres::ServidorActualizaciones() + QStringLiteral("/updates/") + Nombres::ZipRenup;
     pbrUpdate->setFormat(urlRenup);
     QDir().mkpath(preparado(kDescargas));
-    m_descargador->BajarFirmado(urlRenup, preparado(kDescargas + u'/' + Nombres::ZipRenup));
-    extraer(preparado(kDescargas + u'/' + Nombres::ZipRenup), preparado(kRenupPreparado));
+    m_descargador->BajarFirmado(urlRenup, descargado(Nombres::ZipRenup));
+    extraer(descargado(Nombres::ZipRenup), preparado(kRenupPreparado));
 
     const QString urlLista = FUpdater->DireccionActualizacion() + Nombres::Lista;
     pbrUpdate->setFormat(urlLista);
-    m_descargador->BajarFirmado(urlLista, preparado(kDescargas + u'/' + Nombres::Lista));
+    m_descargador->BajarFirmado(urlLista, descargado(Nombres::Lista));
     pbrUpdate->setFormat(QStringLiteral("%p%"));
     pbrUpdate->repaint();
-    FUpdater->setListaActualizacion(preparado(kDescargas + u'/' + Nombres::Lista));
+    FUpdater->setListaActualizacion(descargado(Nombres::Lista));
     FUpdater->Refresh();
     validarLista();
 }
@@ -446,6 +451,7 @@ void TfrmMainUpdate::DescargarActualizacion()
 {
     CursorEspera();
     Log(QStringLiteral("Descargar actualización"));
+    const QString direccion = FUpdater->DireccionActualizacion();
     QSet<QString> bajados;
     for (int i = 0; i < FUpdater->TotalBins(); ++i) {
         FActual = i;
@@ -455,8 +461,8 @@ void TfrmMainUpdate::DescargarActualizacion()
         Log(texto);
         if (bajados.contains(paquete))
             continue; // the same archive for several files: one download serves them all
-        m_descargador->BajarFirmado(FUpdater->DireccionActualizacion() + paquete, preparado(kDescargas + u'/' + paquete));
-        extraer(preparado(kDescargas + u'/' + paquete), preparado(kContenido + u'/' + paquete));
+        m_descargador->BajarFirmado(direccion + paquete, descargado(paquete));
+        extraer(descargado(paquete), preparado(kContenido + u'/' + paquete));
         bajados << paquete;
     }
     Log(QStringLiteral("Listo"));
@@ -476,9 +482,9 @@ void TfrmMainUpdate::RespaldarActualBins()
     // Everything of the run has verified: the new renup and the new list go in first.
     m_cambios->Apartar(Nombres::Renup, Nombres::NombreRespaldo(Nombres::Renup));
     m_cambios->ColocarCarpeta(preparado(kRenupPreparado));
-    m_cambios->Colocar(preparado(kDescargas + u'/' + Nombres::ZipRenup), Nombres::ZipRenup);
+    m_cambios->Colocar(descargado(Nombres::ZipRenup), Nombres::ZipRenup);
     m_cambios->Apartar(Nombres::Lista, Nombres::NombreRespaldo(Nombres::Lista));
-    m_cambios->Colocar(preparado(kDescargas + u'/' + Nombres::Lista), Nombres::Lista);
+    m_cambios->Colocar(descargado(Nombres::Lista), Nombres::Lista);
     FUpdater->setListaActualizacion(QString());
     FUpdater->Refresh();
 
@@ -522,7 +528,7 @@ void TfrmMainUpdate::AplicarActualizacion()
         Log(Msg());
         if (!aplicados.contains(paquete)) {
             // The archive replaces the previous update's, its content the installed files.
-            m_cambios->Colocar(preparado(kDescargas + u'/' + paquete), paquete);
+            m_cambios->Colocar(descargado(paquete), paquete);
             m_cambios->ColocarCarpeta(preparado(kContenido + u'/' + paquete));
             aplicados << paquete;
         }

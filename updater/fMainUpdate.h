@@ -73,6 +73,8 @@ private:
     void Log(const QString &linea) { strLog << linea; }
     QString ruta(const QString &relativo) const;
     QString preparado(const QString &relativo) const;
+    // A file of the run's downloads folder.
+    QString descargado(const QString &nombre) const;
     QString rutaEjecutable() const;
 
     void BajarRENEVA();

@@ -2,20 +2,16 @@
 
 #include "uErrores.h"
 
+#include "OsError.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-QString razon()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 bool renombrar(const QString &de, const QString &a)
 {
@@ -63,7 +59,7 @@ void TCambios::Guardar(const QString &archivo)
         throw EActualizacion(QStringLiteral("No se pudo crear la carpeta %1.").arg(m_guardados.path()));
     const QString copia = m_guardados.filePath(QString::number(m_cambios.size()));
     if (!renombrar(ruta(archivo), copia))
-        throw EActualizacion(QStringLiteral("No se pudo apartar %1: %2").arg(archivo, razon()));
+        throw EActualizacion(QStringLiteral("No se pudo apartar %1: %2").arg(archivo, EOSError::TextoSistema(errno)));
     m_cambios << Cambio{Tipo::Guardado, archivo, copia};
     // The caller writes a new file; the saved one keeps the old bytes.
 }
@@ -84,7 +80,7 @@ void TCambios::Colocar(const QString &origen, const QString &archivo)
     crearCarpetas(archivo);
     Guardar(archivo);
     if (!renombrar(origen, ruta(archivo)))
-        throw EActualizacion(QStringLiteral("No se pudo colocar %1: %2").arg(archivo, razon()));
+        throw EActualizacion(QStringLiteral("No se pudo colocar %1: %2").arg(archivo, EOSError::TextoSistema(errno)));
 }
 
 void TCambios::ColocarCarpeta(const QString &carpetaPreparada)

@@ -24,12 +24,14 @@ QString CerrarSoftware(int esperaMs)
         for (const uint32_t ventana : ventanas)
             x11->requestClose(ventana);
         const QDeadlineTimer plazo(esperaMs);
-        while (!plazo.hasExpired() && !x11->findByTitle(Nombres::TituloProducto).isEmpty()) {
+        while (!x11->findByTitle(Nombres::TituloProducto).isEmpty()) {
+            if (plazo.hasExpired()) {
+                TerminarProceso(Nombres::Producto);
+                break;
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(50);
         }
-        if (!x11->findByTitle(Nombres::TituloProducto).isEmpty())
-            TerminarProceso(Nombres::Producto);
         return QString();
     } catch (const std::exception &e) {
         return TextoError(e);

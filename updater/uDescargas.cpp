@@ -30,8 +30,7 @@ void TDescargador::Bajar(const QString &url, const QString &archivo)
     request.userAgent = kUserAgent;
     request.decompress = true;
     request.stallTimeoutSeconds = m_esperaMaxima;
-    if (m_progreso)
-        request.progress = m_progreso;
+    request.progress = m_progreso;
     const Http::Result result = m_http.download(request, archivo);
     if (!result.ok())
         throw EActualizacion(QStringLiteral("No se pudo descargar %1: %2").arg(QFileInfo(archivo).fileName(), result.text()));

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString sinBarra(const QString &carpeta)
-{
-    return QDir::cleanPath(carpeta);
-}
-
 // Blanks and control characters off both ends, as the address file may carry them.
 QString recortar(QString texto)
 {
@@ -55,7 +50,7 @@ QString textoDe(const QByteArray &bytes)
 
 TDravikUpdater::TDravikUpdater(const QString &carpeta, QObject *parent)
     : QObject(parent)
-    , m_carpeta(sinBarra(carpeta) + u'/')
+    , m_carpeta(QDir::cleanPath(carpeta) + u'/')
     , m_iniUpdate(std::make_unique<IniFile>(m_carpeta + Nombres::Lista))
     , m_versionFile(Nombres::Version)
 {

@@ -1,13 +1,15 @@
 #include "ZipArchive.h"
 
+#include "OsError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <zip.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -58,17 +60,11 @@ struct Entry
     zip_uint64_t index = 0;
     QString path;
     bool isFolder = false;
-    bool hasMode = false;
     mode_t mode = 0644;
     qint64 size = 0;
 };
 
 constexpr qint64 kChunk = 256 * 1024;
-
-QString systemText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 } // namespace
 
@@ -92,7 +88,7 @@ QString ZipArchive::safeEntryPath(const QString &entryName)
     return parts.join(u'/');
 }
 
-QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, const QString &folder, const Progress &progress)
+void ZipArchive::extractAll(const QString &archive, const QString &folder, const Progress &progress)
 {
     const QString archiveName = QFileInfo(archive).fileName();
     int error = 0;
@@ -126,10 +122,8 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
             const mode_t mode = attributes >> 16;
             if (S_ISLNK(mode) || ((mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode)))
                 throw EArchiveError(QStringLiteral("El archivo %1 contiene un enlace o archivo especial no permitido: %2").arg(archiveName, stored));
-            if (mode & 0777) {
-                entry.hasMode = true;
+            if (mode & 0777)
                 entry.mode = mode & 0777;
-            }
         }
         entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
         total += entry.size;
@@ -137,7 +131,6 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
     }
 
     const QDir target(folder);
-    QList<Extracted> extracted;
     qint64 done = 0;
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (const Entry &entry : entries) {
@@ -145,7 +138,6 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         const QString parent = entry.isFolder ? path : QFileInfo(path).path();
         if (!QDir().mkpath(parent))
             throw EArchiveError(QStringLiteral("No se pudo crear la carpeta %1 al extraer %2.").arg(parent, archiveName));
-        extracted << Extracted{entry.path, entry.isFolder, entry.hasMode};
         if (entry.isFolder)
             continue;
 
@@ -156,7 +148,7 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         ::unlink(QFile::encodeName(path).constData());
         Fd out(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode));
         if (out.get() < 0)
-            throw EArchiveError(QStringLiteral("No se pudo crear %1 al extraer %2: %3").arg(entry.path, archiveName, systemText(errno)));
+            throw EArchiveError(QStringLiteral("No se pudo crear %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer.get(), kChunk);
             if (n < 0)
@@ -168,7 +160,7 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
                 if (w < 0) {
                     if (errno == EINTR)
                         continue;
-                    throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, systemText(errno)));
+                    throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
                 }
                 written += w;
             }
@@ -178,7 +170,6 @@ QList<ZipArchive::Extracted> ZipArchive::extractAll(const QString &archive, cons
         }
         ::fchmod(out.get(), entry.mode); // the umask must not strip what the archive says
         if (out.release() != 0)
-            throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, systemText(errno)));
+            throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
     }
-    return extracted;
 }

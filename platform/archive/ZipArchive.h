@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -20,18 +19,12 @@ public:
 class ZipArchive
 {
 public:
-    struct Extracted
-    {
-        QString name;     // relative path under the folder, '/' separated
-        bool isFolder = false;
-        bool hasMode = false; // the archive carried Unix permissions for it
-    };
     // Bytes written so far and in all; called often enough to keep a window responsive.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     // Creates sub-folders as needed and overwrites files. Throws EArchiveError naming the
     // archive and the entry or the system's reason (a full disk, for one).
-    static QList<Extracted> extractAll(const QString &archive, const QString &folder, const Progress &progress = {});
+    static void extractAll(const QString &archive, const QString &folder, const Progress &progress = {});
 
     // The relative path an entry name stands for, or an empty text when the name is refused.
     static QString safeEntryPath(const QString &entryName);

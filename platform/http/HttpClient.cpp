@@ -130,14 +130,10 @@ public:
             Errors::fromCurl(CURLE_FAILED_INIT, QString(), Errors::Context(), result);
             return result;
         }
-        for (const auto &[name, value] : request.headers) {
-            if (!isSafeHeader(name, value)) {
-                Errors::invalidHeader(name, result);
-                return result;
-            }
-        }
-        for (const auto &[name, value] : {qMakePair(QByteArray("Accept"), request.accept),
-                                          qMakePair(QByteArray("User-Agent"), request.userAgent)}) {
+        QList<QPair<QByteArray, QByteArray>> headers = request.headers;
+        headers << qMakePair(QByteArray("Accept"), request.accept)
+                << qMakePair(QByteArray("User-Agent"), request.userAgent);
+        for (const auto &[name, value] : std::as_const(headers)) {
             if (!isSafeHeader(name, value)) {
                 Errors::invalidHeader(name, result);
                 return result;

@@ -55,10 +55,9 @@ uint32_t X11Windows::atom(const char *name)
     return reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
 }
 
-QString X11Windows::title(uint32_t window)
+QString X11Windows::title(uint32_t window, const TitleAtoms &atoms)
 {
-    const uint32_t utf8 = atom("UTF8_STRING");
-    for (const uint32_t property : {atom("_NET_WM_NAME"), uint32_t(XCB_ATOM_WM_NAME)}) {
+    for (const uint32_t property : {atoms.netWmName, uint32_t(XCB_ATOM_WM_NAME)}) {
         const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
         const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
         if (!reply || reply->format != 8)
@@ -67,7 +66,7 @@ QString X11Windows::title(uint32_t window)
         const char *value = static_cast<const char *>(xcb_get_property_value(reply.get()));
         if (length <= 0)
             continue;
-        return reply->type == utf8 ? QString::fromUtf8(value, length) : QString::fromLatin1(value, length);
+        return reply->type == atoms.utf8 ? QString::fromUtf8(value, length) : QString::fromLatin1(value, length);
     }
     return QString();
 }
@@ -105,9 +104,10 @@ QList<uint32_t> X11Windows::candidates()
 
 QList<uint32_t> X11Windows::findByTitle(const QString &wanted)
 {
+    const TitleAtoms atoms{atom("UTF8_STRING"), atom("_NET_WM_NAME")};
     QList<uint32_t> found;
     for (const uint32_t window : candidates()) {
-        if (title(window) == wanted)
+        if (title(window, atoms) == wanted)
             found << window;
     }
     return found;

@@ -29,7 +29,13 @@ public:
 private:
     explicit X11Windows(xcb_connection_t *connection, uint32_t root);
     uint32_t atom(const char *name);
-    QString title(uint32_t window);
+    // The atoms a title is read through, interned once per search.
+    struct TitleAtoms
+    {
+        uint32_t utf8;
+        uint32_t netWmName;
+    };
+    QString title(uint32_t window, const TitleAtoms &atoms);
     QList<uint32_t> candidates();
 
     xcb_connection_t *m_connection;

@@ -1,7 +1,6 @@
 #include "PeerProcess.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -66,11 +65,7 @@ QString PeerProcess::peersDir()
     if (!source.isEmpty())
         return source + QStringLiteral("/tests/peers");
     // Outside ctest: the source tree this was built from.
-#ifdef VELORA_SOURCE_DIR_FALLBACK
     return QStringLiteral(VELORA_SOURCE_DIR_FALLBACK "/tests/peers");
-#else
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../peers"));
-#endif
 }
 
 QString PeerProcess::python()

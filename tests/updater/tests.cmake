@@ -1,5 +1,5 @@
 # Tests of updater/ (included from tests/CMakeLists.txt).
-# Helpers: test code-signing certificates, zip archives, folder checksums.
+# Helpers: test code-signing certificates, zip archives, folder checksums, file reads, program copies.
 file(GLOB updater_apoyo CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/support/*.h)
 add_library(updatersupport STATIC ${updater_apoyo})
 target_include_directories(updatersupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/updater/support)

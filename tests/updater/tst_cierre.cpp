@@ -1,5 +1,7 @@
 #include "uCierre.h"
 
+#include "FirmaPrueba.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,10 +23,8 @@ class TstCierre : public QObject
     QString producto()
     {
         const QString ruta = m_dir.filePath(QStringLiteral("tesdra"));
-        if (!QFile::exists(ruta)) {
-            QFile::copy(QStringLiteral(VENTANA_PRODUCTO), ruta);
-            QFile::setPermissions(ruta, QFile::permissions(QStringLiteral(VENTANA_PRODUCTO)));
-        }
+        if (!QFile::exists(ruta))
+            CopiarPrograma(QStringLiteral(VENTANA_PRODUCTO), ruta);
         return ruta;
     }
 

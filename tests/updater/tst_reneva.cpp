@@ -1,6 +1,7 @@
 #include "fMainUpdate.h"
 
 #include "FirmaPrueba.h"
+#include "Fixtures.h"
 #include "HttpPeer.h"
 #include "MessageCapture.h"
 #include "OsError.h"
@@ -25,20 +26,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escribir(const QString &ruta, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(ruta).path());
-    QFile f(ruta);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 // While alive, files this process writes may not grow past `bytes`.
 class LimiteDeArchivo
@@ -123,14 +110,14 @@ class TstReneva : public QObject
                    {"marcador", "#!/bin/sh\necho listo > marca.txt\n", 0755}});
 
         const QDir p(e->programa.path());
-        escribir(p.filePath("renup.dat"), e->base.toUtf8() + "\r\n");
+        Fixtures::writeFile(p.filePath("renup.dat"), e->base.toUtf8() + "\r\n");
         QFile::copy(m_firma->archivoConfianza(), p.filePath("firmantes.pem"));
-        escribir(p.filePath("reneva.ini"), lista("tesdra=paquete.zip\r\n", "tesdra"));
-        escribir(p.filePath("version.dat"), "3.0.0.29\r\n01/12/2026\r\n");
-        escribir(p.filePath("renup"), "renup viejo");
-        escribir(p.filePath("tesdra"), "tesdra viejo");
-        escribir(p.filePath("datos/config.txt"), "config vieja");
-        escribir(p.filePath("paquete.zip"), "archivo de la actualización anterior");
+        Fixtures::writeFile(p.filePath("reneva.ini"), lista("tesdra=paquete.zip\r\n", "tesdra"));
+        Fixtures::writeFile(p.filePath("version.dat"), "3.0.0.29\r\n01/12/2026\r\n");
+        Fixtures::writeFile(p.filePath("renup"), "renup viejo");
+        Fixtures::writeFile(p.filePath("tesdra"), "tesdra viejo");
+        Fixtures::writeFile(p.filePath("datos/config.txt"), "config vieja");
+        Fixtures::writeFile(p.filePath("paquete.zip"), "archivo de la actualización anterior");
         return e;
     }
 
@@ -168,17 +155,17 @@ private slots:
         QCOMPARE(ventana->Msg(), QStringLiteral("Actualización terminada"));
 
         // Files replaced, new ones added, the old ones kept as stamped backups.
-        QCOMPARE(leer(p.filePath("tesdra")), QByteArray("tesdra nuevo"));
-        QCOMPARE(leer(p.filePath("datos/config.txt")), QByteArray("config nueva"));
-        QCOMPARE(leer(p.filePath("datos/nuevo/extra.txt")), QByteArray("extra"));
-        QCOMPARE(leer(p.filePath("renup")), QByteArray("renup nuevo"));
+        QCOMPARE(LeerArchivo(p.filePath("tesdra")), QByteArray("tesdra nuevo"));
+        QCOMPARE(LeerArchivo(p.filePath("datos/config.txt")), QByteArray("config nueva"));
+        QCOMPARE(LeerArchivo(p.filePath("datos/nuevo/extra.txt")), QByteArray("extra"));
+        QCOMPARE(LeerArchivo(p.filePath("renup")), QByteArray("renup nuevo"));
         QVERIFY(QFileInfo(p.filePath("tesdra")).isExecutable());
         const QRegularExpression sello(QStringLiteral("^\\.\\d{6}-\\d{8}\\.bak$"));
         const auto respaldo = [&](const QString &archivo, const QByteArray &contenido) {
             const QDir carpeta(QFileInfo(p.filePath(archivo)).path());
             const QString nombre = QFileInfo(archivo).fileName();
             for (const QString &f : carpeta.entryList({nombre + ".*.bak"}, QDir::Files)) {
-                if (sello.match(f.mid(nombre.size())).hasMatch() && leer(carpeta.filePath(f)) == contenido)
+                if (sello.match(f.mid(nombre.size())).hasMatch() && LeerArchivo(carpeta.filePath(f)) == contenido)
                     return true;
             }
             return false;
@@ -187,18 +174,18 @@ private slots:
         QVERIFY(respaldo("datos/config.txt", "config vieja"));
         QVERIFY(respaldo("renup", "renup viejo"));
         QVERIFY(respaldo("reneva.ini", lista("tesdra=paquete.zip\r\n", "tesdra")));
-        QCOMPARE(leer(p.filePath("reneva.ini")), leer(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini")));
-        QCOMPARE(leer(p.filePath("paquete.zip")), leer(QDir(m_peer->root()).filePath(e->servidor + "paquete.zip")));
+        QCOMPARE(LeerArchivo(p.filePath("reneva.ini")), LeerArchivo(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini")));
+        QCOMPARE(LeerArchivo(p.filePath("paquete.zip")), LeerArchivo(QDir(m_peer->root()).filePath(e->servidor + "paquete.zip")));
         QVERIFY(QFile::exists(p.filePath("renup.zip")));
         QVERIFY(p.entryList({".actualizacion-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 
         // version.dat: the list's version and today, four-digit year.
-        const QList<QByteArray> version = leer(p.filePath("version.dat")).split('\n');
+        const QList<QByteArray> version = LeerArchivo(p.filePath("version.dat")).split('\n');
         QCOMPARE(version.value(0), QByteArray("3.0.0.30\r"));
         QCOMPARE(version.value(1), QLocale().toString(QDate::currentDate(), QStringLiteral("dd/MM/yyyy")).toUtf8() + '\r');
 
         // The log of the run.
-        const QStringList log = QString::fromUtf8(leer(p.filePath("reneva.log"))).split(QStringLiteral("\r\n"));
+        const QStringList log = QString::fromUtf8(LeerArchivo(p.filePath("reneva.log"))).split(QStringLiteral("\r\n"));
         QVERIFY(log.first().startsWith(QLatin1String("*** Se inicio la actualizacion: ")));
         const QStringList esperadas{
             "Descargando la lista de actualizaciones.",
@@ -281,7 +268,7 @@ private slots:
         } else if (caso == "sinconfianza") {
             QFile::remove(p.filePath("firmantes.pem"));
         } else if (caso == "renupalterado") {
-            escribir(raiz.filePath(e->fijo + "/updates/renup.zip"), "otra cosa");
+            Fixtures::writeFile(raiz.filePath(e->fijo + "/updates/renup.zip"), "otra cosa");
         } else if (caso == "zipslip") {
             servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"../fuera.txt", "fuera"}});
         } else if (caso == "enlace") {
@@ -289,9 +276,9 @@ private slots:
         } else if (caso == "absoluta") {
             servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"/tmp/absoluta.txt", "fuera"}});
         } else if (caso == "https-http") {
-            escribir(p.filePath("renup.dat"), m_peer->httpsUrl("/redirect/1/" + e->servidor + "reneva.ini?scheme=http&f=").toUtf8());
+            Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpsUrl("/redirect/1/" + e->servidor + "reneva.ini?scheme=http&f=").toUtf8());
         } else if (caso == "detenido") {
-            escribir(p.filePath("renup.dat"), m_peer->httpUrl("/stall?f=").toUtf8());
+            Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpUrl("/stall?f=").toUtf8());
             espera = 2;
         } else if (caso == "ejecutable") {
             servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\n", "/bin/true"));
@@ -309,7 +296,7 @@ private slots:
         } else if (caso == "colocar") {
             // Only the last file cannot be put in place: everything before it must come back.
             servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"zz/bloqueo.txt", "x"}, {"marcador", "#!/bin/sh\n", 0755}});
-            escribir(p.filePath("zz"), "un archivo donde el paquete quiere una carpeta");
+            Fixtures::writeFile(p.filePath("zz"), "un archivo donde el paquete quiere una carpeta");
         }
 
         const QMap<QString, QByteArray> antes = SumasDeCarpeta(p.path());
@@ -320,7 +307,7 @@ private slots:
         QVERIFY2(ventana->Msg().contains(error), qPrintable(ventana->Msg()));
         QCOMPARE(SumasDeCarpeta(p.path(), {"reneva.log"}), antes);
         QVERIFY(!QFile::exists(QFileInfo(p.path()).path() + "/fuera.txt"));
-        const QString log = QString::fromUtf8(leer(p.filePath("reneva.log")));
+        const QString log = QString::fromUtf8(LeerArchivo(p.filePath("reneva.log")));
         QVERIFY(log.contains(QStringLiteral("* Error en la actualizacion: ")));
         QVERIFY(log.trimmed().split(QStringLiteral("\r\n")).last().startsWith(QLatin1String("*** Finalizo la actualizacion: ")));
         if (caso == "colocar") {
@@ -354,16 +341,16 @@ private slots:
         if (local.isEmpty())
             QFile::remove(p.filePath("version.dat"));
         else
-            escribir(p.filePath("version.dat"), local + "\r\n");
+            Fixtures::writeFile(p.filePath("version.dat"), local + "\r\n");
         TDravikUpdater u(p.path());
         QCOMPARE(u.ExisteActualizacion(), existe);
         QCOMPARE(u.VersionINI(), QString::fromLatin1(enLista));
 
         // A list whose signature fails is not put in place.
-        const QByteArray instalada = leer(p.filePath("reneva.ini"));
-        escribir(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini"), "[Update]\r\nVersion=9\r\n");
+        const QByteArray instalada = LeerArchivo(p.filePath("reneva.ini"));
+        Fixtures::writeFile(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini"), "[Update]\r\nVersion=9\r\n");
         QVERIFY_THROWS_EXCEPTION(std::exception, u.ExisteActualizacion());
-        QCOMPARE(leer(p.filePath("reneva.ini")), instalada);
+        QCOMPARE(LeerArchivo(p.filePath("reneva.ini")), instalada);
     }
 
     void cerrarDuranteLaCorrida()
@@ -371,7 +358,7 @@ private slots:
         // The close box during a download: the run stops, takes itself back, and the window closes.
         const auto e = escenario();
         const QDir p(e->programa.path());
-        escribir(p.filePath("renup.dat"), m_peer->httpUrl("/stall?f=").toUtf8());
+        Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpUrl("/stall?f=").toUtf8());
         const QMap<QString, QByteArray> antes = SumasDeCarpeta(p.path());
         TfrmMainUpdate ventana(e->programa.path());
         ventana.setEsperaMaxima(60);
@@ -406,21 +393,21 @@ private slots:
         // Without a terminal window renup runs detached, its text kept in renup.log.
         const auto e = escenario();
         const QDir p(e->programa.path());
-        escribir(p.filePath("renup"), "#!/bin/sh\necho texto de renup\n");
+        Fixtures::writeFile(p.filePath("renup"), "#!/bin/sh\necho texto de renup\n");
         QFile::setPermissions(p.filePath("renup"), QFile::permissions(p.filePath("renup")) | QFile::ExeOwner);
         TfrmMainUpdate ventana(e->programa.path());
         QSignalSpy terminado(&ventana, &TfrmMainUpdate::terminado);
         QTest::mouseClick(ventana.xbtRenup, Qt::LeftButton);
         QTRY_COMPARE(terminado.size(), 1);
-        QTRY_COMPARE(leer(p.filePath("renup.log")), QByteArray("texto de renup\n"));
+        QTRY_COMPARE(LeerArchivo(p.filePath("renup.log")), QByteArray("texto de renup\n"));
     }
 
     void borrarRespaldos()
     {
         const auto e = escenario();
         const QDir p(e->programa.path());
-        escribir(p.filePath("a.exe.101010-01012026.bak"), "viejo");
-        escribir(p.filePath(".oculto.bak"), "oculto");
+        Fixtures::writeFile(p.filePath("a.exe.101010-01012026.bak"), "viejo");
+        Fixtures::writeFile(p.filePath(".oculto.bak"), "oculto");
         TfrmMainUpdate ventana(e->programa.path());
         QTest::mouseClick(ventana.xbtBorrar, Qt::LeftButton);
         QCOMPARE(ventana.Msg(), QStringLiteral("Borrado terminado."));

@@ -1,4 +1,5 @@
 #include "FirmaPrueba.h"
+#include "Fixtures.h"
 #include "HttpPeer.h"
 
 #include <QDir>
@@ -7,23 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escribir(const QString &ruta, const QByteArray &bytes)
-{
-    QFile f(ruta);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
-} // namespace
 
 // renup as the user runs it: the program copied into a throw-away program folder, talking to
 // a local server through the fixed host's environment variable.
@@ -51,12 +35,10 @@ class TstRenup : public QObject
         CrearZip(zip, {{"reneva", "#!/bin/sh\necho abierto > reneva-abierto.txt\n", 0755}});
         m_firma->firmar(zip);
         const QDir p(programa.path());
-        QFile::copy(QStringLiteral(RENUP_BIN), p.filePath("renup"));
-        QFile::setPermissions(p.filePath("renup"), QFile::permissions(QStringLiteral(RENUP_BIN)));
+        CopiarPrograma(QStringLiteral(RENUP_BIN), p.filePath("renup"));
         QFile::copy(m_firma->archivoConfianza(), p.filePath("firmantes.pem"));
         // The old reneva is a program that runs until it is ended.
-        QFile::copy(QStringLiteral(DORMILON), p.filePath("reneva"));
-        QFile::setPermissions(p.filePath("reneva"), QFile::permissions(QStringLiteral(DORMILON)));
+        CopiarPrograma(QStringLiteral(DORMILON), p.filePath("reneva"));
         return zip;
     }
 
@@ -90,7 +72,7 @@ private slots:
         QString fijo;
         preparar(programa, fijo);
         const QDir p(programa.path());
-        const QByteArray viejo = leer(p.filePath("reneva"));
+        const QByteArray viejo = LeerArchivo(p.filePath("reneva"));
         QProcess corriendo; // every running reneva is ended first
         corriendo.start(p.filePath("reneva"), {});
         QVERIFY(corriendo.waitForStarted());
@@ -106,11 +88,11 @@ private slots:
         QVERIFY(c.salida.trimmed().endsWith(QStringLiteral("Abriendo reneva")));
         QVERIFY(!c.salida.contains(QStringLiteral("Presione Enter")));
 
-        QVERIFY(leer(p.filePath("reneva")).startsWith("#!/bin/sh"));
+        QVERIFY(LeerArchivo(p.filePath("reneva")).startsWith("#!/bin/sh"));
         const QStringList respaldos = p.entryList({"reneva.*.bak"}, QDir::Files);
         QCOMPARE(respaldos.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^reneva\\.\\d{6}-\\d{8}\\.bak$")).match(respaldos.first()).hasMatch());
-        QCOMPARE(leer(p.filePath(respaldos.first())), viejo);
+        QCOMPARE(LeerArchivo(p.filePath(respaldos.first())), viejo);
         QVERIFY(!QFile::exists(p.filePath("renevaEXE.zip")));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.filePath("reneva-abierto.txt")), 5000);
     }
@@ -130,7 +112,7 @@ private slots:
         QString fijo;
         const QString zip = preparar(programa, fijo);
         if (caso == "alterado")
-            escribir(zip, leer(zip) + "x");
+            Fixtures::writeFile(zip, LeerArchivo(zip) + "x");
         else if (caso == "sinfirma")
             QFile::remove(zip + ".sig");
         else if (caso == "sinuso")

@@ -1,5 +1,7 @@
 #include "uFuncionesXE.h"
 
+#include "FirmaPrueba.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,10 +20,8 @@ class TstTerminarProceso : public QObject
     QString copia(const QString &nombre)
     {
         const QString ruta = m_dir.filePath(nombre);
-        if (!QFile::exists(ruta)) {
-            QFile::copy(QStringLiteral(DORMILON), ruta);
-            QFile::setPermissions(ruta, QFile::permissions(QStringLiteral(DORMILON)));
-        }
+        if (!QFile::exists(ruta))
+            CopiarPrograma(QStringLiteral(DORMILON), ruta);
         return ruta;
     }
 

@@ -1,5 +1,7 @@
 #include "uUpdater.h"
 
+#include "FirmaPrueba.h"
+
 #include "OsError.h"
 
 #include <QDir>
@@ -18,11 +20,6 @@ class TstUUpdater : public QObject
         QFile f(ruta);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-    }
-    static QByteArray leer(const QString &ruta)
-    {
-        QFile f(ruta);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private slots:
@@ -116,8 +113,8 @@ private slots:
 
         // The date first: "0" stands in for the version until one is written.
         u.setFechaUltimaActualizacion(QDate(1999, 12, 31));
-        QVERIFY(leer(dir.filePath("version.dat")).startsWith("0\r\n"));
-        QVERIFY(leer(dir.filePath("version.dat")).contains("1999")); // four-digit year
+        QVERIFY(LeerArchivo(dir.filePath("version.dat")).startsWith("0\r\n"));
+        QVERIFY(LeerArchivo(dir.filePath("version.dat")).contains("1999")); // four-digit year
         QCOMPARE(u.FechaUltimaActualizacion(), QDate(1999, 12, 31));
         u.setVersionUltimaActualizacion(QStringLiteral("3.0.0.30"));
         QCOMPARE(u.VersionUltimaActualizacion(), QStringLiteral("3.0.0.30"));
@@ -126,7 +123,7 @@ private slots:
         // The version alone, then the date: the "Fecha" placeholder is replaced.
         QFile::remove(dir.filePath("version.dat"));
         u.setVersionUltimaActualizacion(QString());
-        QCOMPARE(leer(dir.filePath("version.dat")), QByteArray("\r\n"));
+        QCOMPARE(LeerArchivo(dir.filePath("version.dat")), QByteArray("\r\n"));
         u.setFechaUltimaActualizacion(QDate(2030, 1, 2));
         QCOMPARE(u.FechaUltimaActualizacion(), QDate(2030, 1, 2));
 
@@ -134,7 +131,7 @@ private slots:
         escribir(dir.filePath("version.dat"), "1\r\nno es fecha\r\nextra\r\n");
         QCOMPARE(u.FechaUltimaActualizacion(), QDate(100, 1, 1));
         u.setVersionUltimaActualizacion(QStringLiteral("2"));
-        QVERIFY(leer(dir.filePath("version.dat")).endsWith("extra\r\n"));
+        QVERIFY(LeerArchivo(dir.filePath("version.dat")).endsWith("extra\r\n"));
 
         // Lines a file does not have.
         escribir(dir.filePath("version.dat"), "");

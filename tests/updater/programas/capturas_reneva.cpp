@@ -3,6 +3,7 @@
 #include "fMainUpdate.h"
 
 #include "FirmaPrueba.h"
+#include "Fixtures.h"
 #include "HttpPeer.h"
 
 #include <QApplication>
@@ -18,14 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-void escribir(const QString &ruta, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(ruta).path());
-    QFile f(ruta);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 bool guardar(QWidget &ventana, const QString &archivo)
 {
@@ -51,10 +44,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QDir raiz(peer.root());
-    escribir(raiz.filePath("fijo/updates/renup.zip"), QByteArray());
+    Fixtures::writeFile(raiz.filePath("fijo/updates/renup.zip"), QByteArray());
     CrearZip(raiz.filePath("fijo/updates/renup.zip"), {{"renup", "#!/bin/sh\n", 0755}});
     firma.firmar(raiz.filePath("fijo/updates/renup.zip"));
-    escribir(raiz.filePath("upd/reneva.ini"), "[Update]\r\nFecha=16/12/2026\r\nVersion=3.0.0.30\r\n[Bin]\r\n"
+    Fixtures::writeFile(raiz.filePath("upd/reneva.ini"), "[Update]\r\nFecha=16/12/2026\r\nVersion=3.0.0.30\r\n[Bin]\r\n"
                                                "tesdra=tesdra.zip\r\ncxsp.ini=tesdra.zip\r\n[EXE]\r\nMain=tesdra\r\n");
     firma.firmar(raiz.filePath("upd/reneva.ini"));
     QByteArray grande(40 << 20, Qt::Uninitialized);
@@ -65,7 +58,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir programa;
     const QDir p(programa.path());
-    escribir(p.filePath("renup.dat"), peer.httpUrl("/upd/").toUtf8());
+    Fixtures::writeFile(p.filePath("renup.dat"), peer.httpUrl("/upd/").toUtf8());
     QFile::copy(firma.archivoConfianza(), p.filePath("firmantes.pem"));
 
     TfrmMainUpdate ventana(programa.path());

@@ -130,3 +130,15 @@ QMap<QString, QByteArray> SumasDeCarpeta(const QString &carpeta, const QStringLi
     }
     return sumas;
 }
+
+QByteArray LeerArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void CopiarPrograma(const QString &programa, const QString &destino)
+{
+    QFile::copy(programa, destino);
+    QFile::setPermissions(destino, QFile::permissions(programa));
+}

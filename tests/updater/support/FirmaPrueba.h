@@ -45,3 +45,8 @@ bool CrearZip(const QString &ruta, const QList<EntradaZip> &entradas);
 // SHA-256 of every file below a folder, by relative path ("sub/a.txt" -> hex), skipping
 // the names given; folders are listed with an empty sum so a new empty folder shows.
 QMap<QString, QByteArray> SumasDeCarpeta(const QString &carpeta, const QStringList &omitir = {});
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray LeerArchivo(const QString &ruta);
+// Copies a program with its permissions, so the copy runs under its new name.
+void CopiarPrograma(const QString &programa, const QString &destino);
