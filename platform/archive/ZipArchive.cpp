@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "files/FileDescriptor.h"
+
 #include "OsError.h"
 
 #include <QDir>
@@ -30,30 +32,6 @@ namespace {
 
 struct ZipClose { void operator()(zip_t *p) const { zip_discard(p); } };
 struct ZipFileClose { void operator()(zip_file_t *p) const { zip_fclose(p); } };
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    // Closing can report a late write error (a full disk on some file systems).
-    int release()
-    {
-        const int r = ::close(m_fd);
-        m_fd = -1;
-        return r;
-    }
-
-private:
-    int m_fd;
-};
 
 struct Entry
 {
@@ -146,7 +124,7 @@ void ZipArchive::extractAll(const QString &archive, const QString &folder, const
             throw EArchiveError(QStringLiteral("No se pudo leer %1 de %2: %3").arg(entry.path, archiveName, QString::fromUtf8(zip_strerror(zip.get()))));
         // A file already there is replaced, not written through: it may be a link.
         ::unlink(QFile::encodeName(path).constData());
-        Fd out(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode));
+        FileDescriptor out(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode));
         if (out.get() < 0)
             throw EArchiveError(QStringLiteral("No se pudo crear %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
         for (;;) {
@@ -169,7 +147,7 @@ void ZipArchive::extractAll(const QString &archive, const QString &folder, const
                 progress(done, total);
         }
         ::fchmod(out.get(), entry.mode); // the umask must not strip what the archive says
-        if (out.release() != 0)
+        if (out.close() != 0)
             throw EArchiveError(QStringLiteral("No se pudo escribir %1 al extraer %2: %3").arg(entry.path, archiveName, EOSError::TextoSistema(errno)));
     }
 }

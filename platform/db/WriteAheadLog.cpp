@@ -1,5 +1,6 @@
 #include "WriteAheadLog.h"
 
+#include "OsError.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "Statement.h"
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ FileDescriptor openForSync(const QString &path)
 
 QString failure(const QString &path, int error)
 {
-    return QStringLiteral("No se pudo asegurar en el disco \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("No se pudo asegurar en el disco \"%1\": %2").arg(path, EOSError::TextoSistema(error));
 }
 
 // The first column of the first row of a pragma; empty when it gives none or fails.

@@ -1,9 +1,10 @@
 #include "FileLock.h"
 
+#include "OsError.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 
@@ -25,7 +26,7 @@ FileLock::Result FileLock::tryLock()
         // A write lock needs a file open for writing.
         m_fd = FileDescriptor(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC));
         if (!m_fd.isValid()) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = EOSError::TextoSistema(errno);
             return Result::Failed;
         }
     }
@@ -41,6 +42,6 @@ FileLock::Result FileLock::tryLock()
     const int error = errno;
     if (error == EAGAIN || error == EACCES)
         return Result::HeldElsewhere;
-    m_error = QString::fromLocal8Bit(std::strerror(error));
+    m_error = EOSError::TextoSistema(error);
     return Result::Failed;
 }

@@ -1,5 +1,7 @@
 #include "ElfVersion.h"
 
+#include "files/FileDescriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -19,24 +21,6 @@ constexpr quint16 ShnXIndex = 0xffff;
 constexpr quint32 ShtNoBits = 8;
 // A string table name longer than this is not ours anyway.
 constexpr quint64 MaxNameLength = 256;
-
-// Owns the file descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Positional reads that refuse anything outside the file.
 class BoundedFile
@@ -280,7 +264,7 @@ FileVersionResult FileVersionReader::read(const QString &path)
 {
     if (path.isEmpty())
         return FileVersionResult::failure(ENOENT);
-    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return FileVersionResult::failure(errno);
     struct stat st;

@@ -1,5 +1,7 @@
 #include "MessageBuilder.h"
 
+#include "OsError.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -20,7 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -232,7 +233,7 @@ QString reasonFor(int error)
     case EPERM:
         return QStringLiteral("no hay permiso para leerlo");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return EOSError::TextoSistema(error);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ProtectedText.h"
 
+#include "OsError.h"
+
 // GLib's headers use "signals" as a name; Qt defines it as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -18,7 +20,6 @@
 #include <openssl/rand.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
@@ -98,12 +99,12 @@ QByteArray keyForSealing(const QString &path)
     ::unlink(native.constData());
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        keyFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
+        keyFailure(path, EOSError::TextoSistema(errno));
     const bool written = ::write(fd, key.constData(), key.size()) == key.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(native.constData(), QFile::encodeName(path).constData()) != 0) {
         ::unlink(native.constData());
-        keyFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
+        keyFailure(path, EOSError::TextoSistema(errno));
     }
     return key;
 }
