@@ -349,11 +349,9 @@ void TfrmImportar::btnGuardarClick()
         setMsg(QStringLiteral("Error: %1").arg(error));
         FdmImportar->Importador()->Owner()->msg()->ShowMsgError(
             error + QStringLiteral("\n\nNo se importó ninguna fila."), windowTitle());
-        if (FMostrarLog)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(FdmImportar->ArchivoBitacora()));
-        return;
     }
     if (FMostrarLog)
         QDesktopServices::openUrl(QUrl::fromLocalFile(FdmImportar->ArchivoBitacora()));
-    accept();
+    if (error.isEmpty())
+        accept();
 }
