@@ -1,6 +1,7 @@
 #include "fDireccion.h"
 
 #include "uDatosCorreo.h"
+#include "uDialogoCuentas.h"
 #include "uMyMessage.h"
 
 #include <QCheckBox>
@@ -40,10 +41,7 @@ TfrmDireccion::TfrmDireccion(QWidget *owner)
     setObjectName(QStringLiteral("frmDireccion"));
     setWindowTitle(QStringLiteral("Dirección de correo electrónico"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
 
     chkAgregarListaCorreos->setObjectName(QStringLiteral("chkAgregarListaCorreos"));
     chkAgregarListaCorreos->setVisible(false);

@@ -6,6 +6,7 @@
 #include "fPersonas.h"
 #include "mime/MessageBuilder.h"
 #include "uCampaigns.h"
+#include "uDialogoCuentas.h"
 #include "uDocumentoHTML.h"
 #include "uFuncionesXE.h"
 #include "uMyMessage.h"
@@ -84,10 +85,7 @@ void TfrmEditarMail::CrearControles()
     setObjectName(QStringLiteral("frmEditarMail"));
     setWindowTitle(QStringLiteral("Editar mensaje"));
     setSizeGripEnabled(true);
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
 
     pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));

@@ -1,5 +1,7 @@
 #include "fEnlace.h"
 
+#include "uDialogoCuentas.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,10 +20,7 @@ TfrmEnlace::TfrmEnlace(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmEnlace"));
     setWindowTitle(QStringLiteral("Enlace o hipertexto"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
 
     cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
     // Editable only so that the Delete key can empty it; the list gives the schemes.

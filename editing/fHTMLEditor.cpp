@@ -9,6 +9,7 @@
 #include "uFirmas.h"
 #include "uControlesEditor.h"
 #include "uCampaigns.h"
+#include "uDialogoCuentas.h"
 #include "uDocumentoHTML.h"
 #include "uMyMessage.h"
 #include "uTextoEjemplo.h"
@@ -49,14 +50,14 @@ using IconosEditor::Icono;
 
 const QStringList EsquemasAbiertos = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
 
-// The busy cursor for the life of the object.
-class CursorOcupado
+// An application cursor for the life of the object (the busy one unless told).
+class CursorTemporal
 {
 public:
-    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado &) = delete;
-    CursorOcupado &operator=(const CursorOcupado &) = delete;
+    explicit CursorTemporal(Qt::CursorShape forma = Qt::WaitCursor) { QApplication::setOverrideCursor(forma); }
+    ~CursorTemporal() { QApplication::restoreOverrideCursor(); }
+    CursorTemporal(const CursorTemporal &) = delete;
+    CursorTemporal &operator=(const CursorTemporal &) = delete;
 };
 
 QToolButton *boton(QWidget *padre, const char *nombre, const QString &ayuda, Icono icono)
@@ -148,10 +149,7 @@ TfraHTMLEditor::TfraHTMLEditor(QWidget *parent)
 {
     setObjectName(QStringLiteral("fraHTMLEditor"));
     resize(1092, 590);
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
     CrearControles();
 
     // Creation: the source pane closed (which applies the empty source), both panels empty.
@@ -325,7 +323,7 @@ void TfraHTMLEditor::CrearControles()
     connect(btnCortar, &QToolButton::clicked, red, &QTextEdit::cut);
     connect(btnCopiar, &QToolButton::clicked, red, &QTextEdit::copy);
     connect(btnPegar, &QToolButton::clicked, this, proteger([this] {
-                CursorOcupado ocupado;
+                const CursorTemporal ocupado;
                 red->paste();
             }));
     connect(btnDeshacer, &QToolButton::clicked, this, [this] {
@@ -417,11 +415,7 @@ QStringList TfraHTMLEditor::CarpetasImagenes(const QString &carpetaDocumento) co
 
 void TfraHTMLEditor::CargarHTML(const QString &archivo)
 {
-    struct AlFinal
-    {
-        ~AlFinal() { QApplication::restoreOverrideCursor(); }
-    } cursorNormal;
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const CursorTemporal cursorNormal(Qt::ArrowCursor);
     const QString html = leerHtml(archivo);
     const QString carpeta = QFileInfo(archivo).absolutePath();
     const QStringList fuera = FDocumento->Importar(html, carpeta, CarpetasImagenes(carpeta));
@@ -439,7 +433,7 @@ void TfraHTMLEditor::CargarHTML(const QString &archivo)
 
 void TfraHTMLEditor::GuardarHTML(const QString &archivo)
 {
-    CursorOcupado ocupado;
+    const CursorTemporal ocupado;
     const QFileInfo info(archivo);
     const QString nombreCarpeta = info.completeBaseName() + QStringLiteral("_files");
     const QStringList imagenes = FDocumento->ImagenesUsadas();
@@ -463,7 +457,7 @@ void TfraHTMLEditor::GuardarHTML(const QString &archivo)
 
 QString TfraHTMLEditor::HTML() const
 {
-    CursorOcupado ocupado;
+    const CursorTemporal ocupado;
     return FDocumento->Exportar([](const QString &nombre) { return nombre; });
 }
 
@@ -615,11 +609,7 @@ void TfraHTMLEditor::ActualizarCodigoHTML()
 
 void TfraHTMLEditor::AplicarCodigoHTML()
 {
-    struct AlFinal
-    {
-        ~AlFinal() { QApplication::restoreOverrideCursor(); }
-    } cursorNormal;
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const CursorTemporal cursorNormal(Qt::ArrowCursor);
     FDocumento->clear();
     setHTML(memHTML->toPlainText());
     FModificado = false;
@@ -643,8 +633,7 @@ void TfraHTMLEditor::MostrarCodigoHTML(bool mostrar)
 
 void TfraHTMLEditor::PanelMovido()
 {
-    const QList<int> medidas = splHTML->sizes();
-    btnHTML->setChecked(medidas.size() > 1 && medidas.at(1) > 1);
+    btnHTML->setChecked(CodigoVisible());
 }
 
 bool TfraHTMLEditor::CodigoVisible() const

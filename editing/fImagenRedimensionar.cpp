@@ -117,6 +117,16 @@ void TfrmImagenRedimensionar::setAlto(qint64 alto)
     ActualizarInfo();
 }
 
+void TfrmImagenRedimensionar::setMedidas(qint64 ancho, qint64 alto)
+{
+    // Both sizes first, then one information line: it writes the whole picture to measure it.
+    FAncho = ancho;
+    FAlto = alto;
+    sedAncho->setValue(int(ancho));
+    sedAlto->setValue(int(alto));
+    ActualizarInfo();
+}
+
 double TfrmImagenRedimensionar::Tamano() const
 {
     return FDialogo->TamanoKb();
@@ -133,12 +143,7 @@ void TfrmImagenRedimensionar::CambiarTamano(int ancho, int alto)
     FDialogo->setImagenVisor(TransformarImagen::Redimensionar(FDialogo->UndoGraphic(), ancho, alto,
                                                              TFormatoColor(cmbFormato->currentIndex())));
     FDialogo->OnProgress(100);
-    // Both sizes first, then one information line: it writes the whole picture to measure it.
-    FAncho = ancho;
-    FAlto = alto;
-    sedAncho->setValue(ancho);
-    sedAlto->setValue(alto);
-    ActualizarInfo();
+    setMedidas(ancho, alto);
 }
 
 void TfrmImagenRedimensionar::btn25Click(int tag)

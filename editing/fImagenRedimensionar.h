@@ -20,6 +20,8 @@ public:
 
     void setAncho(qint64 ancho);
     void setAlto(qint64 alto);
+    // Ancho and Alto at once, with a single information line.
+    void setMedidas(qint64 ancho, qint64 alto);
     // The dialog's picture as its own writer writes it, in KB.
     double Tamano() const;
     // The undo copy resized into the dialog's picture.

@@ -1,6 +1,7 @@
 #include "fImagenWeb.h"
 
 #include "http/HttpClient.h"
+#include "uDialogoCuentas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,10 +47,7 @@ TfrmImagenWeb::TfrmImagenWeb(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmImagenWeb"));
     setWindowTitle(QStringLiteral("Imagen desde Internet"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
 
     bedURL->setObjectName(QStringLiteral("bedURL"));
     bedURL->setPlaceholderText(QStringLiteral("URL de la imagen"));

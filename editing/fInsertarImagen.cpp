@@ -5,6 +5,7 @@
 #include "fImagenRotar.h"
 #include "http/HttpClient.h"
 #include "uControlesEditor.h"
+#include "uDialogoCuentas.h"
 #include "uFormato.h"
 #include "uLectorImagen.h"
 #include "uMyMessage.h"
@@ -123,10 +124,7 @@ TfrmInsertarImagen::TfrmInsertarImagen(QWidget *owner, const QString &carpetaIma
 {
     setObjectName(QStringLiteral("frmInsertarImagen"));
     setWindowTitle(QStringLiteral("Insertar imagen"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
 
     lblImagen->setObjectName(QStringLiteral("lblImagen"));
     lblImagen->setTextFormat(Qt::PlainText);
@@ -367,8 +365,8 @@ void TfrmInsertarImagen::CargarImagen()
     FFormato = leida.formato;
     FUndoGraphic = QImage(); // the undo copy belonged to the picture before
     ims->setImagen(leida.imagen);
-    cmbVerChange();
     ActualizarInfo();
+    // A new picture is first seen at its own size.
     if (cmbVer->currentIndex() == 1)
         cmbVerChange();
     else
@@ -453,8 +451,7 @@ void TfrmInsertarImagen::btnRedimensionarClick()
     FUndoGraphic = ims->Imagen();
     if (!FRedimensionar)
         FRedimensionar = new TfrmImagenRedimensionar(this);
-    FRedimensionar->setAncho(FUndoGraphic.width());
-    FRedimensionar->setAlto(FUndoGraphic.height());
+    FRedimensionar->setMedidas(FUndoGraphic.width(), FUndoGraphic.height());
     FRedimensionar->show();
     FRedimensionar->raise();
     FRedimensionar->activateWindow();

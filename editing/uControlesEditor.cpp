@@ -1,8 +1,8 @@
 #include "uControlesEditor.h"
 
 #include "uDocumentoHTML.h"
+#include "uLectorImagen.h"
 
-#include <QBuffer>
 #include <QColorDialog>
 #include <QFocusEvent>
 #include <QImage>
@@ -60,10 +60,8 @@ void TEditorTexto::insertFromMimeData(const QMimeData *source)
     // (their picture references are never loaded by the document).
     if (FDocumento && source->hasImage() && !source->hasHtml()) {
         const QImage imagen = qvariant_cast<QImage>(source->imageData());
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!imagen.isNull() && imagen.save(&buffer, "PNG")) {
+        const QByteArray png = imagen.isNull() ? QByteArray() : LectorImagen::Codificar(imagen, "png");
+        if (!png.isEmpty()) {
             QTextImageFormat formato;
             formato.setName(FDocumento->AgregarImagen(png));
             textCursor().insertImage(formato);

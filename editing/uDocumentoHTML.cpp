@@ -67,6 +67,12 @@ QString colorCss(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
+// A background that shows: set and not fully transparent.
+bool fondoVisible(const QBrush &fondo)
+{
+    return fondo.style() != Qt::NoBrush && fondo.color().alpha() > 0;
+}
+
 // A family name fit to stand between single quotes.
 QString familia(QString nombre)
 {
@@ -114,7 +120,7 @@ QString estiloCaracter(const QTextCharFormat &f, const QFont &predeterminada)
              + (letra.style() != Qt::NoBrush ? colorCss(letra.color())
                                              : QString(enlace ? QStringLiteral("#0000ff") : QStringLiteral("#000000")));
     const QBrush fondo = f.background();
-    if (fondo.style() != Qt::NoBrush && fondo.color().alpha() > 0)
+    if (fondoVisible(fondo))
         e << QLatin1String("background-color:") + colorCss(fondo.color());
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         e << QStringLiteral("vertical-align:super");
@@ -196,13 +202,16 @@ private:
         int nivel;
     };
 
-    void marco(QTextFrame *frame)
+    void marco(QTextFrame *frame) { contenidoDe(frame->begin()); }
+
+    // The blocks, tables and frames from `it` to the end of its frame or cell.
+    void contenidoDe(QTextFrame::iterator it)
     {
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        for (; !it.atEnd(); ++it) {
             if (QTextFrame *hijo = it.currentFrame()) {
                 cerrarListas(0);
-                if (auto *tabla = qobject_cast<QTextTable *>(hijo))
-                    this->tabla(tabla);
+                if (auto *anidada = qobject_cast<QTextTable *>(hijo))
+                    tabla(anidada);
                 else
                     marco(hijo);
             } else {
@@ -267,8 +276,7 @@ private:
             e << QLatin1String("text-indent:") + px(f.textIndent());
         e << QLatin1String("text-align:") + alineacion(f.alignment());
         // Qt's reader gives the paragraphs of a coloured cell the cell's colour; it is the cell's.
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0
-            && f.background().color() != FFondoCelda)
+        if (fondoVisible(f.background()) && f.background().color() != FFondoCelda)
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
             e << QLatin1String("line-height:") + numero(f.lineHeight()) + u'%';
@@ -399,7 +407,7 @@ private:
         const QString bordeTabla = borde(f.border(), f.borderStyle(), f.borderBrush());
         e << bordeTabla;
         ancho(f.width(), e, atributos);
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0)
+        if (fondoVisible(f.background()))
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         if (f.alignment() & Qt::AlignHCenter)
             e << QStringLiteral("margin-left:auto;margin-right:auto");
@@ -452,24 +460,13 @@ private:
             default: break;
             }
         }
-        if (f.background().style() != Qt::NoBrush && f.background().color().alpha() > 0)
+        if (fondoVisible(f.background()))
             e << QLatin1String("background-color:") + colorCss(f.background().color());
         FHtml += QLatin1String("<td") + atributos + QLatin1String(" style=\"") + e.join(u';') + QLatin1String("\">");
         const QList<ListaAbierta> fuera = std::exchange(FListas, {});
         const QColor fondoFuera = std::exchange(
             FFondoCelda, f.background().style() != Qt::NoBrush ? f.background().color() : QColor());
-        for (auto it = celda.begin(); !it.atEnd(); ++it) {
-            if (QTextFrame *hijo = it.currentFrame()) {
-                cerrarListas(0);
-                if (auto *anidada = qobject_cast<QTextTable *>(hijo))
-                    tabla(anidada);
-                else
-                    marco(hijo);
-            } else {
-                bloque(it.currentBlock());
-            }
-        }
-        cerrarListas(0);
+        contenidoDe(celda.begin());
         FListas = fuera;
         FFondoCelda = fondoFuera;
         if (FHtml.endsWith(u'\n'))
@@ -521,6 +518,22 @@ QString prepararParaQt(const QString &html)
     if (fin.hasMatch())
         r.truncate(fin.capturedStart());
     return r;
+}
+
+// Every picture of the document (one object character each) with its position, in order.
+template <typename Hacer>
+void paraCadaImagen(const QTextDocument &documento, Hacer hacer)
+{
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!fr.isValid() || !fr.charFormat().isImageFormat())
+                continue;
+            const QTextImageFormat formato = fr.charFormat().toImageFormat();
+            for (int i = 0; i < fr.length(); ++i)
+                hacer(fr.position() + i, formato);
+        }
+    }
 }
 
 bool dentroDeAlguna(const QString &archivo, const QStringList &carpetas)
@@ -659,15 +672,7 @@ QStringList TDocumentoHTML::ResolverImagenes(const QString &carpetaBase, const Q
         QTextImageFormat formato;
     };
     QList<Referencia> imagenes;
-    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fr = it.fragment();
-            if (!fr.isValid() || !fr.charFormat().isImageFormat())
-                continue;
-            for (int i = 0; i < fr.length(); ++i)
-                imagenes.append({fr.position() + i, fr.charFormat().toImageFormat()});
-        }
-    }
+    paraCadaImagen(*this, [&](int posicion, const QTextImageFormat &formato) { imagenes.append({posicion, formato}); });
     QHash<QString, QString> resueltas;
     for (const Referencia &r : std::as_const(imagenes)) {
         const QString src = r.formato.name();
@@ -710,16 +715,11 @@ QString TDocumentoHTML::Exportar(const std::function<QString(const QString &)> &
 QStringList TDocumentoHTML::ImagenesUsadas() const
 {
     QStringList usadas;
-    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fr = it.fragment();
-            if (fr.isValid() && fr.charFormat().isImageFormat()) {
-                const QString nombre = fr.charFormat().toImageFormat().name();
-                if (BuscarImagen(nombre) && !usadas.contains(nombre))
-                    usadas << nombre;
-            }
-        }
-    }
+    paraCadaImagen(*this, [&](int, const QTextImageFormat &formato) {
+        const QString nombre = formato.name();
+        if (BuscarImagen(nombre) && !usadas.contains(nombre))
+            usadas << nombre;
+    });
     return usadas;
 }
 

@@ -1,15 +1,13 @@
 #include "uVentanaHerramienta.h"
 
 #include "uColocacion.h"
+#include "uDialogoCuentas.h"
 
 TVentanaHerramienta::TVentanaHerramienta(QWidget *owner, bool siempreEncima)
     : QWidget(owner, Qt::Tool | (siempreEncima ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    DialogoCuentas::FondoBlanco(this);
 }
 
 void TVentanaHerramienta::showEvent(QShowEvent *evento)

@@ -36,6 +36,11 @@ QString textoDe(const QVariant &valor)
     return valor.isNull() ? QString() : valor.toString();
 }
 
+void avisarPuertoInvalido(const QString &texto)
+{
+    MostrarError(QStringLiteral("\"%1\" no es un número de puerto válido.").arg(texto));
+}
+
 } // namespace
 
 TfrmCorreoConfig::TfrmCorreoConfig(TDravikMailing &AOwner, QWidget *parent)
@@ -141,8 +146,7 @@ TfrmCorreoConfig::TfrmCorreoConfig(TDravikMailing &AOwner, QWidget *parent)
     principal->addWidget(lblBase);
     principal->setSizeConstraint(QLayout::SetFixedSize);
 
-    const QList<QWidget *> orden{txtNombre,        txtCorreo,  txtServidor, txtPuerto,  txtUsuario, txtClave,
-                                 dchAutenticacion, dlcCifrado, btnProbar,   btnAceptar, btnCancelar};
+    const QList<QWidget *> orden = Controles();
     for (qsizetype i = 1; i < orden.size(); ++i)
         setTabOrder(orden[i - 1], orden[i]);
     MostrarValores(FMailing.dmMailing().Registro());
@@ -178,23 +182,28 @@ void TfrmCorreoConfig::MostrarValores(const QVariantMap &registro)
     dlcCifrado->setCurrentIndex(cifrado.isNull() ? -1 : dlcCifrado->findData(cifrado.toInt()));
 }
 
+QList<QWidget *> TfrmCorreoConfig::Controles() const
+{
+    return {txtNombre,        txtCorreo,  txtServidor, txtPuerto,  txtUsuario, txtClave,
+            dchAutenticacion, dlcCifrado, btnProbar,   btnAceptar, btnCancelar};
+}
+
 void TfrmCorreoConfig::Habilitar(bool AEnabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{txtNombre, txtCorreo, txtServidor, txtPuerto, txtUsuario,
-                                                       txtClave, dchAutenticacion, dlcCifrado, btnProbar, btnAceptar,
-                                                       btnCancelar})
+    for (QWidget *w : Controles())
         w->setEnabled(AEnabled);
 }
 
 void TfrmCorreoConfig::btnAceptarClick()
 {
-    if (!txtPuerto->text().trimmed().isEmpty() && Valores().value(QStringLiteral("Puerto")).isNull()) {
-        MostrarError(QStringLiteral("\"%1\" no es un número de puerto válido.").arg(txtPuerto->text()));
+    const QVariantMap valores = Valores();
+    if (!txtPuerto->text().trimmed().isEmpty() && valores.value(QStringLiteral("Puerto")).isNull()) {
+        avisarPuertoInvalido(txtPuerto->text());
         txtPuerto->setFocus();
         return;
     }
     try {
-        FMailing.dmMailing().Guardar(Valores());
+        FMailing.dmMailing().Guardar(valores);
     } catch (const Db::Error &e) {
         MostrarError(QStringLiteral("No se pudo guardar la cuenta: %1").arg(e.message()));
         return;
@@ -207,23 +216,14 @@ void TfrmCorreoConfig::btnAceptarClick()
 
 void TfrmCorreoConfig::btnProbarClick()
 {
-    bool entero = false;
-    const int puerto = txtPuerto->text().trimmed().toInt(&entero);
-    if (!entero) {
-        MostrarError(QStringLiteral("\"%1\" no es un número de puerto válido.").arg(txtPuerto->text()));
+    const QVariantMap valores = Valores();
+    if (valores.value(QStringLiteral("Puerto")).isNull()) {
+        avisarPuertoInvalido(txtPuerto->text());
         return;
     }
+    // As a stored row would load; no choice of encryption reads as code 0.
     TDravikCuentaCorreo cuenta;
-    cuenta.setNombre(txtNombre->text());
-    cuenta.setCorreo(txtCorreo->text());
-    cuenta.setServidorSMTP(txtServidor->text());
-    cuenta.setUsuario(txtUsuario->text());
-    cuenta.setClave(txtClave->text());
-    cuenta.setPuertoSMTP(puerto);
-    const int cifrado = dlcCifrado->currentIndex() < 0 ? 0 : dlcCifrado->currentData().toInt();
-    cuenta.setUsaCifrado(cifrado >= 0);
-    if (cifrado >= 0)
-        cuenta.setCifrado(TDravikCifrado(cifrado));
+    cuenta.Cargar(valores);
 
     PonerCursorAplicacion(Qt::WaitCursor);
     aciMsg->setRange(0, 0);

@@ -42,6 +42,9 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    // The editable controls, in tab order; Habilitar switches them together.
+    QList<QWidget *> Controles() const;
+
     TDravikMailing &FMailing;
     QLineEdit *txtNombre;
     QLineEdit *txtCorreo;

@@ -262,9 +262,14 @@ void TfrmMensaje::Habilitar(bool AEnabled)
         w->setEnabled(AEnabled);
 }
 
-void TfrmMensaje::MostrarMsg(bool AMostrar)
+void TfrmMensaje::CentrarMsg()
 {
     pnlMsg->move((width() - pnlMsg->width()) / 2, (height() - pnlMsg->height()) / 2);
+}
+
+void TfrmMensaje::MostrarMsg(bool AMostrar)
+{
+    CentrarMsg();
     pnlMsg->setVisible(AMostrar);
     pnlMsg->raise();
     pnlMsg->repaint();
@@ -281,7 +286,7 @@ void TfrmMensaje::setMsg(const QString &texto)
 void TfrmMensaje::resizeEvent(QResizeEvent *evento)
 {
     QDialog::resizeEvent(evento);
-    pnlMsg->move((width() - pnlMsg->width()) / 2, (height() - pnlMsg->height()) / 2);
+    CentrarMsg();
 }
 
 void TfrmMensaje::btnEnviarClick()

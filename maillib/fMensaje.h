@@ -68,6 +68,7 @@ protected:
 private:
     QAction *accion(const QString &texto, const QString &ayuda, const char *nombre);
     void AplicarTamano();
+    void CentrarMsg();
     bool Enviar();
 
     TDravikMailing &FDravikMailing;

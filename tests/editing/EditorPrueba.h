@@ -35,12 +35,13 @@ inline QString imagen(const QString &archivo, const QColor &color, const QSize &
     return archivo;
 }
 
+// A control by its name; a missing one ends the test run.
 template <typename T>
-T *hijo(const TfraHTMLEditor &marco, const char *nombre)
+T *hijo(const QWidget &ventana, const QString &nombre)
 {
-    T *w = marco.findChild<T *>(QLatin1String(nombre));
+    T *w = ventana.findChild<T *>(nombre);
     if (!w)
-        qFatal("no control %s", nombre);
+        qFatal("no control %s", qPrintable(nombre));
     return w;
 }
 

@@ -51,15 +51,6 @@ QByteArray png(const QImage &img)
     return datos;
 }
 
-template <typename T>
-T *hijo(const QWidget &w, const QString &nombre)
-{
-    T *h = w.findChild<T *>(nombre);
-    if (!h)
-        qFatal("no control %s", qPrintable(nombre));
-    return h;
-}
-
 QAction *accion(const QWidget &w, const QString &nombre)
 {
     return hijo<QAction>(w, nombre);

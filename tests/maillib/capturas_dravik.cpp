@@ -1,6 +1,8 @@
 // Pictures of the mail library's windows for docs/: the account dialog and the compose
 // window, on a throw-away home.
 //   capturas_dravik <carpeta>
+#include "TempHome.h"
+
 #include "fCorreoConfig.h"
 #include "fDirecciones.h"
 #include "fMensaje.h"
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
 
@@ -36,10 +37,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Dravik Mailing System"));
     const QString destino = app.arguments().value(1, QStringLiteral("."));
-    QTemporaryDir hogar;
-    qputenv("HOME", QFile::encodeName(hogar.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(hogar.path() + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(hogar.path() + QStringLiteral("/.local/share")));
+    const TempHome hogar;
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     {
         TDravikMailing previo;

@@ -20,7 +20,7 @@ endforeach()
 
 # Pictures of the windows for docs/ (scripts/screenshots.d/maillib.sh).
 add_executable(capturas_dravik maillib/capturas_dravik.cpp)
-target_link_libraries(capturas_dravik PRIVATE maillib)
+target_link_libraries(capturas_dravik PRIVATE testsupport maillib)
 set_target_properties(capturas_dravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 # The password in a real desktop keyring: gnome-keyring on a private session bus.
