@@ -187,7 +187,7 @@ QString TdmBase::RutaCampaigns() const
 
 QString TdmBase::RutaImagenes() const
 {
-    return withFolder(RutaCampaigns() + CarpetaImagenes);
+    return RutaImagenesDatos();
 }
 
 QString TdmBase::RutaImagenesDatos()

@@ -303,9 +303,8 @@ void TfrmImportar::AsignarCamposIguales()
 
 void TfrmImportar::HabilitarControles(bool habilitar)
 {
-    for (QWidget *control : {static_cast<QWidget *>(bedLibro), static_cast<QWidget *>(btnExaminar),
-                             static_cast<QWidget *>(cmbLibro), static_cast<QWidget *>(grdExcel),
-                             static_cast<QWidget *>(btnGuardar), static_cast<QWidget *>(btnCancelar)})
+    for (QWidget *control : std::initializer_list<QWidget *>{bedLibro, btnExaminar, cmbLibro, grdExcel, btnGuardar,
+                                                             btnCancelar})
         control->setEnabled(habilitar);
 }
 
@@ -349,11 +348,9 @@ void TfrmImportar::btnGuardarClick()
         setMsg(QStringLiteral("Error: %1").arg(error));
         FdmImportar->Importador()->Owner()->msg()->ShowMsgError(
             error + QStringLiteral("\n\nNo se importó ninguna fila."), windowTitle());
-        if (FMostrarLog)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(FdmImportar->ArchivoBitacora()));
-        return;
     }
     if (FMostrarLog)
         QDesktopServices::openUrl(QUrl::fromLocalFile(FdmImportar->ArchivoBitacora()));
-    accept();
+    if (error.isEmpty())
+        accept();
 }

@@ -166,6 +166,12 @@ void TCuentas::Agregar(const TCuenta &cuenta)
     const qint64 orden = siguiente.integer(0);
 
     fqy->append();
+    AsignarValores(cuenta, orden);
+    fqy->post();
+}
+
+void TCuentas::AsignarValores(const TCuenta &cuenta, qint64 orden)
+{
     fqy->setValue(Columna::Activa, cuenta.Activa());
     fqy->setValue(Columna::Orden, orden);
     fqy->setValue(Columna::Nombre, cuenta.Nombre());
@@ -177,7 +183,6 @@ void TCuentas::Agregar(const TCuenta &cuenta)
     fqy->setValue(Columna::Autenticacion, cuenta.Autenticacion());
     fqy->setValue(Columna::UseTLS, cuenta.UseTLS());
     fqy->setValue(Columna::Encriptacion, cuenta.Encriptacion());
-    fqy->post();
 }
 
 bool TCuentas::Duplicar()
@@ -250,17 +255,11 @@ bool TCuentas::Editar(const TCuenta &cuenta, bool limpiarCorreo)
     const std::unique_ptr<TVentanaCuenta> editor = Ventanas().CrearEditor(FOwner, cuenta, limpiarCorreo);
     if (!ResultadoPositivo(editor->ShowModal()))
         return false;
+    // One write for the whole row: written a column at a time, an account made inactive
+    // would leave a filtered list after its first column and the rest would land on the next.
     const TCuenta editada = editor->Cuenta();
-    setActiva(editada.Activa());
-    setOrden(editada.Orden());
-    setNombre(editada.Nombre());
-    setCorreoElectronico(editada.CorreoElectronico());
-    setServidor(editada.Servidor());
-    setUsuario(editada.Usuario());
-    setClave(editada.Clave());
-    setPuerto(editada.Puerto());
-    setUseTLS(editada.UseTLS());
-    setEncriptacion(editada.Encriptacion());
-    setAutenticacion(editada.Autenticacion());
+    fqy->edit();
+    AsignarValores(editada, editada.Orden());
+    fqy->post();
     return true;
 }

@@ -167,6 +167,8 @@ public:
 
 private:
     void Escribir(const QString &columna, const QVariant &valor);
+    // The account's eleven columns into the row being edited or added, with this Orden.
+    void AsignarValores(const TCuenta &cuenta, qint64 orden);
     const TVentanasCuentas &Ventanas() const;
 
     TdmBase *FOwner;

@@ -16,16 +16,11 @@ void TDatosCorreo::Asignar(const TDatosCorreo &otro)
 
 bool TDatosCorreo::Validar(const QString &correo)
 {
-    if (correo.isEmpty() || correo.count(u'@') != 1)
-        return false;
     for (const QStringView invalido : CaracteresInvalidos) {
         if (correo.contains(invalido))
             return false;
     }
-    for (const QChar c : correo) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
+    // Also refuses an empty text, no or several at signs and control characters.
     return Mime::isMailbox(correo);
 }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -276,6 +277,12 @@ TImportacion::TImportacion(Db::Connection &db, Sheet::Workbook &libro, const QSt
         m_indices << IndiceColumna(campo.CampoDirectorio);
 }
 
+void TImportacion::Anotar(const QString &linea)
+{
+    if (m_log.device())
+        m_log << linea << '\n';
+}
+
 TResumenImportacion TImportacion::Ejecutar()
 {
     m_resumen = {};
@@ -285,11 +292,12 @@ TResumenImportacion TImportacion::Ejecutar()
         if (m_archivoBitacora.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             m_log.setDevice(&m_archivoBitacora);
     }
-    const auto anotar = [this](const QString &linea) {
-        if (m_log.device())
-            m_log << linea << '\n';
-    };
-    anotar(QStringLiteral("Importación de la hoja %1, %2")
+    const auto cerrarBitacora = qScopeGuard([this] {
+        m_log.flush();
+        m_log.setDevice(nullptr);
+        m_archivoBitacora.close();
+    });
+    Anotar(QStringLiteral("Importación de la hoja %1, %2")
                .arg(Entrecomillado(m_hoja), QLocale(QLocale::Spanish, QLocale::Mexico)
                                                .toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
     try {
@@ -304,18 +312,14 @@ TResumenImportacion TImportacion::Ejecutar()
             ImportarFila(fila, celdas);
         transaccion.commit();
     } catch (const std::exception &e) {
-        anotar(QString::fromUtf8(e.what()));
-        anotar(QStringLiteral("Importación cancelada: no se importó ninguna fila."));
-        m_log.flush();
-        m_archivoBitacora.close();
+        Anotar(QString::fromUtf8(e.what()));
+        Anotar(QStringLiteral("Importación cancelada: no se importó ninguna fila."));
         throw;
     }
-    anotar(QStringLiteral("Resumen: %1 filas importadas, %2 filas vacías omitidas, %3 textos cortados.")
+    Anotar(QStringLiteral("Resumen: %1 filas importadas, %2 filas vacías omitidas, %3 textos cortados.")
                .arg(m_resumen.importadas)
                .arg(m_resumen.vacias)
                .arg(m_resumen.cortadas));
-    m_log.flush();
-    m_archivoBitacora.close();
     return m_resumen;
 }
 
@@ -343,13 +347,11 @@ void TImportacion::ImportarFila(int fila, const QVariantList &celdas)
         }
         if (cortadoDe > 0) {
             ++m_resumen.cortadas;
-            if (m_log.device())
-                m_log << QStringLiteral("Fila %1, columna %2 (%3): el texto de %4 caracteres se cortó a %5.")
-                             .arg(fila)
-                             .arg(Entrecomillado(campo.CampoExcel), columna.Mostrar())
-                             .arg(cortadoDe)
-                             .arg(columna.ancho)
-                      << '\n';
+            Anotar(QStringLiteral("Fila %1, columna %2 (%3): el texto de %4 caracteres se cortó a %5.")
+                       .arg(fila)
+                       .arg(Entrecomillado(campo.CampoExcel), columna.Mostrar())
+                       .arg(cortadoDe)
+                       .arg(columna.ancho));
         }
     }
     if (m_antesDeGuardar)

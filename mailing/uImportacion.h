@@ -84,6 +84,8 @@ public:
 
 private:
     void ImportarFila(int fila, const QVariantList &celdas);
+    // One line of the log, when it could be opened.
+    void Anotar(const QString &linea);
 
     Db::Connection &m_db;
     Sheet::Workbook &m_libro;

@@ -127,6 +127,9 @@ public:
 
     QXmlStreamReader::TokenType next()
     {
+        // A part the package names but does not hold.
+        if (!m_file)
+            throw m_book.damagedPart(QStringLiteral("falta la parte %1").arg(m_name));
         for (;;) {
             const QXmlStreamReader::TokenType token = m_xml.readNext();
             if (token != QXmlStreamReader::Invalid)

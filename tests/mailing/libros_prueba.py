@@ -80,9 +80,11 @@ COMPARTIDO = {
 }
 
 
-def compartido(ruta, hoja=None):
+def compartido(ruta, hoja=None, sin=None):
     with zipfile.ZipFile(ruta, "w", zipfile.ZIP_DEFLATED) as paquete:
         for nombre, texto in COMPARTIDO.items():
+            if nombre == sin:
+                continue
             if hoja and nombre == "xl/worksheets/hoja.xml":
                 texto = hoja
             paquete.writestr(nombre, texto)
@@ -113,6 +115,8 @@ def main():
     xls(carpeta / "Clientes.xls")
     compartido(carpeta / "Compartido.xlsx")
     compartido(carpeta / "Danado.xlsx", HOJA_DANADA)
+    # The workbook names its shared texts, but the package lacks them.
+    compartido(carpeta / "SinTextos.xlsx", sin="xl/textos.xml")
     grande(carpeta / "Grande.xlsx", 5000)
     datos = (carpeta / "Clientes.xlsx").read_bytes()
     (carpeta / "Cortado.xlsx").write_bytes(datos[: len(datos) // 2])

@@ -4,7 +4,9 @@
 #include "db/DbError.h"
 #include "db/Statement.h"
 #include "uCuentas.h"
+#include "uVentanasCuentas.h"
 
+#include <QDialog>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,32 @@ void compararCuentas(const TCuenta &a, const TCuenta &b)
     QCOMPARE(a.Autenticacion(), b.Autenticacion());
     QCOMPARE(a.Encriptacion(), b.Encriptacion());
 }
+
+// An editor that closes positively with a given account, as a user confirming it would.
+class EditorConfirmado : public TVentanasCuentas
+{
+public:
+    explicit EditorConfirmado(const TCuenta &cuenta) : m_cuenta(cuenta) {}
+    std::unique_ptr<TVentanaListaCuentas> CrearLista(TdmBase *) const override { return nullptr; }
+    std::unique_ptr<TVentanaCuenta> CrearAsistente(TdmBase *) const override { return nullptr; }
+    std::unique_ptr<TVentanaCuenta> CrearEditor(TdmBase *, const TCuenta &, bool) const override
+    {
+        return std::make_unique<Ventana>(m_cuenta);
+    }
+
+private:
+    class Ventana : public TVentanaCuenta
+    {
+    public:
+        explicit Ventana(const TCuenta &cuenta) : m_cuenta(cuenta) {}
+        int ShowModal() override { return QDialog::Accepted; }
+        TCuenta Cuenta() const override { return m_cuenta; }
+
+    private:
+        TCuenta m_cuenta;
+    };
+    TCuenta m_cuenta;
+};
 
 } // namespace
 
@@ -189,6 +217,39 @@ private slots:
         QCOMPARE(fila.integer(1), 465);
         QCOMPARE(fila.integer(2), 1);
         QCOMPARE(fila.integer(3), 0);
+    }
+
+    // With only active accounts listed, an account edited into an inactive one is stored whole
+    // and the account listed after it keeps its settings.
+    void editarInactivaConFiltro()
+    {
+        BasePrueba base;
+        crearCuentas(base);
+        TCuentas *cuentas = base.dm.Cuentas();
+        cuentas->Abrir();
+        cuentas->setMostrarSoloActivas(true);
+        QVERIFY(cuentas->Locate(qint64(3))); // Primera, with Segunda listed after it
+        TCuenta editada = cuentaNueva();
+        editada.setActiva(false);
+        editada.setOrden(7);
+        cuentas->setVentanas(std::make_unique<EditorConfirmado>(editada));
+        const TCuenta segunda = [&] {
+            TCuentas todas(&base.dm);
+            todas.Abrir();
+            todas.Locate(qint64(1));
+            return todas.CuentaActual();
+        }();
+        QVERIFY(cuentas->Editar(false));
+
+        TCuentas todas(&base.dm);
+        todas.Abrir();
+        QVERIFY(todas.Locate(qint64(3)));
+        compararCuentas(todas.CuentaActual(), editada);
+        QCOMPARE(todas.Orden(), 7);
+        QVERIFY(todas.Locate(qint64(1)));
+        compararCuentas(todas.CuentaActual(), segunda);
+        QCOMPARE(todas.Orden(), 2);
+        QCOMPARE(cuentas->Count(), 2);
     }
 
     void emptyTable()

@@ -209,6 +209,8 @@ private slots:
         QTest::newRow("no es hoja de cálculo") << "Texto.xlsx" << "El archivo \"Texto.xlsx\" no es un libro de Microsoft Excel.";
         QTest::newRow("cifrado") << "Cifrado.xlsx" << "El libro \"Cifrado.xlsx\" está protegido con contraseña";
         QTest::newRow("xls cortado") << "Cortado.xls" << "El libro \"Cortado.xls\" está dañado o incompleto";
+        QTest::newRow("sin textos compartidos") << "SinTextos.xlsx"
+                                                << "El libro \"SinTextos.xlsx\" está dañado o incompleto";
         QTest::newRow("no existe") << "Falta.xlsx" << "No se encontró el libro \"Falta.xlsx\".";
     }
 
