@@ -32,7 +32,6 @@
 #include <QSaveFile>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringConverter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -114,12 +113,7 @@ QString leerHtml(const QString &archivo)
     QFile file(archivo);
     if (!file.open(QIODevice::ReadOnly))
         throw EOSError::fromErrno(file.error() == QFileDevice::PermissionsError ? EACCES : ENOENT, archivo);
-    const QByteArray bytes = file.readAll();
-    if (const auto conMarca = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decodificador(*conMarca);
-        return decodificador.decode(bytes);
-    }
-    return Db::Values::decodeText(bytes);
+    return Db::Values::decodeTextFile(file.readAll());
 }
 
 void escribir(const QString &archivo, const QByteArray &datos)

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <optional>
@@ -146,12 +145,7 @@ std::optional<QString> leerTextoHtml(const QString &archivo)
         throw EOSError::fromErrno(errno, archivo);
     if (!S_ISREG(datos.st_mode))
         throw EOSError::fromErrno(EINVAL, archivo);
-    const QByteArray bytes = file.readAll();
-    if (const auto conBom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*conBom); // drops the mark
-        return QString(decoder.decode(bytes));
-    }
-    return Db::Values::decodeText(bytes);
+    return Db::Values::decodeTextFile(file.readAll());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Sqlite.h"
 
 #include <QDate>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <array>
@@ -127,6 +128,15 @@ QString decodeText(QByteArrayView bytes)
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
     return decodeCp1252(bytes);
+}
+
+QString decodeTextFile(QByteArrayView bytes)
+{
+    if (const auto conMarca = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decodificador(*conMarca);
+        return decodificador.decode(bytes);
+    }
+    return decodeText(bytes);
 }
 
 QString formatDateTime(const QDateTime &value)

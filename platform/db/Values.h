@@ -22,6 +22,9 @@ QVariant toStored(const QVariant &value);
 
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 QString decodeText(QByteArrayView bytes);
+// A text file's bytes: by their byte-order mark when they start with one (the mark dropped),
+// else as decodeText.
+QString decodeTextFile(QByteArrayView bytes);
 
 // Local wall-clock time in DateFormat; an invalid date gives a null string.
 QString formatDateTime(const QDateTime &value);
