@@ -1,7 +1,7 @@
 #include "fSeleccionarPersonas.h"
 
 #include "fPersonas.h"
-#include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,7 +25,7 @@ TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSeleccionarPersonas"));
     setWindowTitle(QStringLiteral("Seleccionar personas"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     btnSeleccionar->setObjectName(QStringLiteral("btnSeleccionar"));
     btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
@@ -50,9 +50,13 @@ TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
     setMaximos(FfraPersonas->Maximos());
 }
 
+int TfrmSeleccionarPersonas::Maximos() const
+{
+    return FfraPersonas->Maximos();
+}
+
 void TfrmSeleccionarPersonas::setMaximos(int maximos)
 {
-    FMaximos = maximos;
     FfraPersonas->setMaximos(maximos);
     btnSeleccionar->setVisible(maximos == TodasLasPersonas);
 }

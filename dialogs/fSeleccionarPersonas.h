@@ -14,7 +14,7 @@ class TfrmSeleccionarPersonas : public QDialog
 public:
     explicit TfrmSeleccionarPersonas(QWidget *parent = nullptr);
 
-    int Maximos() const { return FMaximos; }
+    int Maximos() const;
     // Also the frame's limit; "Todos"/"Ninguno" is offered only for exactly 6.
     void setMaximos(int maximos);
     // What "Aceptar" took from the switches.
@@ -33,5 +33,4 @@ private:
     QPushButton *btnAceptar;
     QPushButton *btnCancelar;
     TPersonaSeleccionados FPersonaSeleccionados;
-    int FMaximos = 0;
 };
