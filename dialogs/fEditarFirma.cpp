@@ -72,7 +72,6 @@ TfrmEditarFirma::TfrmEditarFirma(TdmVelora01 &dm, QWidget *parent)
 void TfrmEditarFirma::setNombre(const QString &nombre)
 {
     const QString archivo = nombre.isEmpty() ? QString() : ArchivoDe(*FDm.Firmas(), nombre);
-    FNombre = nombre;
     txtFirma->setText(nombre);
     if (!archivo.isEmpty() && QFileInfo::exists(archivo))
         FfraHTML->CargarHTML(archivo);

@@ -50,11 +50,6 @@ TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
     setMaximos(FfraPersonas->Maximos());
 }
 
-int TfrmSeleccionarPersonas::Maximos() const
-{
-    return FfraPersonas->Maximos();
-}
-
 void TfrmSeleccionarPersonas::setMaximos(int maximos)
 {
     FfraPersonas->setMaximos(maximos);
