@@ -2,6 +2,7 @@
 
 #include "notify/DesktopNotifier.h"
 #include "uColocacion.h"
+#include "uFuncionesXE.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +25,7 @@ TVentanaAviso::TVentanaAviso(QWidget *parent)
     setObjectName(QStringLiteral("frmAviso"));
     setAttribute(Qt::WA_ShowWithoutActivating); // the user's typing stays where it is
     setWindowModality(Qt::NonModal);
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    FondoBlanco(this);
 
     lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     lblTitulo->setTextFormat(Qt::PlainText);

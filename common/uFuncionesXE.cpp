@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QPalette>
+#include <QWidget>
 
 void CursorEspera()
 {
@@ -17,6 +19,14 @@ void CursorNormal()
 {
     QuitarCursorAplicacion();
     QCoreApplication::processEvents();
+}
+
+void FondoBlanco(QWidget *ventana)
+{
+    ventana->setAutoFillBackground(true);
+    QPalette blanco = ventana->palette();
+    blanco.setColor(QPalette::Window, Qt::white);
+    ventana->setPalette(blanco);
 }
 
 namespace {

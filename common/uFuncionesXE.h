@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QWidget;
+
 // Application cursor to wait / back to normal, then pending events are processed once
 // so the change shows before the caller blocks.
 void CursorEspera();
@@ -18,3 +20,6 @@ QString FormatoBytes(qint64 bytes);
 // last matching process took the request; false when it did not or nothing matched. Does not
 // wait for the processes to go.
 bool TerminarProceso(const QString &nombre);
+
+// A window painted white behind its controls, as the program's windows are.
+void FondoBlanco(QWidget *ventana);

@@ -20,6 +20,7 @@
 #include "uVentanaDueno.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cstdio>
@@ -45,9 +46,6 @@ bool HayInterfaz(const char *exportacion)
     return false;
 }
 
-// One call: a data module of its own, the dialog, and the error box for whatever fails on the
-// way. The module and the dialog are freed on every path. `cuerpo(dm)` prepares, shows the
-// dialog and writes back; it returns the result.
 // A copy with data of its own, for the host's objects: the library's literals go away when
 // it is unloaded.
 QString propia(const QString &texto)
@@ -56,18 +54,14 @@ QString propia(const QString &texto)
 }
 
 // Closes the main database when the call ends, also when a step fails.
-class CierreBase
+auto CierreBase(TdmVelora01 &dm)
 {
-public:
-    explicit CierreBase(TdmVelora01 &dm) : FDm(dm) {}
-    ~CierreBase() { FDm.CerrarBase(); }
-    CierreBase(const CierreBase &) = delete;
-    CierreBase &operator=(const CierreBase &) = delete;
+    return qScopeGuard([&dm] { dm.CerrarBase(); });
+}
 
-private:
-    TdmVelora01 &FDm;
-};
-
+// One call: a data module of its own, the dialog, and the error box for whatever fails on the
+// way. The module and the dialog are freed on every path. `cuerpo(dm)` prepares, shows the
+// dialog and writes back; it returns the result.
 template<typename Cuerpo>
 bool Llamada(const char *exportacion, Cuerpo &&cuerpo)
 {
@@ -96,7 +90,7 @@ extern "C" {
 bool EditarEmpresa(quintptr AHandle, const QString &ABase, const QString &APassword, qint32 &AID)
 {
     return Llamada("EditarEmpresa", [&](TdmVelora01 &dm) {
-        const CierreBase cierre(dm);
+        const auto cierre = CierreBase(dm);
         dm.AbrirBase(ABase, APassword);
         dm.AbrirListas();
         dm.AbrirEmpresa(AID);
@@ -165,7 +159,7 @@ bool SeleccionarPersonas(quintptr AHandle, qint32 AMaximos, TPersonaSeleccionado
 bool CambiarEmailStatus(quintptr AHandle, const QString &ABase, const QString &APassword)
 {
     return Llamada("CambiarEmailStatus", [&](TdmVelora01 &dm) {
-        const CierreBase cierre(dm);
+        const auto cierre = CierreBase(dm);
         dm.AbrirBase(ABase, APassword);
         TfrmCambiarStatusMail dialogo(dm);
         return Mostrar(dialogo, AHandle);

@@ -19,18 +19,12 @@ TdmVelora01::TdmVelora01(QObject *parent)
         if (state == Db::DataSet::State::Insert)
             fdqEmpresasNewRecord();
     });
-    connect(this, &TdmBase::BaseCerrada, this, [this] {
-        fdtGiros->close();
-        fdtTiposEmpresa->close();
-    });
+    connect(this, &TdmBase::BaseCerrada, fdtGiros.get(), &Db::DataSet::close);
+    connect(this, &TdmBase::BaseCerrada, fdtTiposEmpresa.get(), &Db::DataSet::close);
 }
 
-TdmVelora01::~TdmVelora01()
-{
-    // Before the base closes the connection they read from.
-    fdtGiros->close();
-    fdtTiposEmpresa->close();
-}
+// The lists go with the members, before the base closes the connection they read from.
+TdmVelora01::~TdmVelora01() = default;
 
 void TdmVelora01::AbrirListas()
 {

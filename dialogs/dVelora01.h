@@ -26,9 +26,6 @@ public:
     // Text limit of a company column in this library's dialogs; 0 for non-text columns.
     static int Ancho(const QString &columna);
 
-    Db::DataSet *Giros() const { return fdtGiros.get(); }
-    Db::DataSet *TiposEmpresa() const { return fdtTiposEmpresa.get(); }
-
     // Notifications raised by shared code do nothing inside the library.
     void MostrarNotificacion(const QString &, const QString &, const QString &, const QDateTime &) override {}
     void MostrarNotificacion(const QString &, const QString &, const QString &) override {}

@@ -2,6 +2,7 @@
 
 #include "dVelora01.h"
 #include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 #include "uStatusCorreo.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ TfrmCambiarStatusMail::TfrmCambiarStatusMail(TdmVelora01 &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCambiarStatusMail"));
     setWindowTitle(QStringLiteral("Cambiar status de correo elctrónico"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     memCuentas->setObjectName(QStringLiteral("memCuentas"));
     btnEjecutar->setObjectName(QStringLiteral("btnEjecutar"));
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));

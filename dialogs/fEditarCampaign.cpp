@@ -3,7 +3,7 @@
 #include "dVelora01.h"
 #include "fPersonas.h"
 #include "uCampaigns.h"
-#include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 #include "uMyMessage.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ TfrmEditarCampaign::TfrmEditarCampaign(TdmVelora01 &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEditarCampaign"));
     setWindowTitle(QStringLiteral("Editar Campaña"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     setSizeGripEnabled(true);
     rbtActuales->setObjectName(QStringLiteral("rbtActuales"));
     lvwCamapigns->setObjectName(QStringLiteral("lvwCamapigns"));

@@ -3,6 +3,7 @@
 #include "dVelora01.h"
 #include "fHTMLEditor.h"
 #include "uFirmas.h"
+#include "uFuncionesXE.h"
 #include "uMyMessage.h"
 #include "uNombreArchivo.h"
 
@@ -23,10 +24,7 @@ TfrmEditarFirma::TfrmEditarFirma(TdmVelora01 &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEditarFirma"));
     setWindowTitle(QStringLiteral("Editar firma"));
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
-    setAutoFillBackground(true);
+    FondoBlanco(this);
 
     txtFirma->setObjectName(QStringLiteral("txtFirma"));
     txtFirma->setPlaceholderText(QStringLiteral("Nombhre de la firma"));
@@ -74,7 +72,6 @@ TfrmEditarFirma::TfrmEditarFirma(TdmVelora01 &dm, QWidget *parent)
 void TfrmEditarFirma::setNombre(const QString &nombre)
 {
     const QString archivo = nombre.isEmpty() ? QString() : ArchivoDe(*FDm.Firmas(), nombre);
-    FNombre = nombre;
     txtFirma->setText(nombre);
     if (!archivo.isEmpty() && QFileInfo::exists(archivo))
         FfraHTML->CargarHTML(archivo);

@@ -16,12 +16,9 @@ class TfrmEditarFirma : public QDialog
 public:
     explicit TfrmEditarFirma(TdmVelora01 &dm, QWidget *parent = nullptr);
 
-    QString Nombre() const { return FNombre; }
     // Shows the name and loads its file when it exists. A name that is no plain file name
-    // throws EOSError and changes nothing.
+    // throws ENombreNoValido and changes nothing.
     void setNombre(const QString &nombre);
-
-    TfraHTMLEditor *fraHTML() const { return FfraHTML; }
 
 private:
     void btnAceptarClick();
@@ -31,5 +28,4 @@ private:
     TfraHTMLEditor *FfraHTML;
     QPushButton *btnAceptar;
     QPushButton *btnCancelar;
-    QString FNombre;
 };

@@ -4,6 +4,7 @@
 #include "fHTMLEditor.h"
 #include "ini/IniFile.h"
 #include "uCajaMensaje.h"
+#include "uFuncionesXE.h"
 #include "uMyMessage.h"
 #include "uNombreArchivo.h"
 #include "uPlantillas.h"
@@ -30,10 +31,7 @@ TfrmEditarPlantilla::TfrmEditarPlantilla(TdmVelora01 &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEditarPlantilla"));
     setWindowTitle(Titulo);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
-    setAutoFillBackground(true);
+    FondoBlanco(this);
     setSizeGripEnabled(true);
 
     FfraHTML->setObjectName(QStringLiteral("fraHTML"));

@@ -15,12 +15,9 @@ public:
     explicit TfrmEditarPlantilla(TdmVelora01 &dm, QWidget *parent = nullptr);
     ~TfrmEditarPlantilla() override;
 
-    QString Nombre() const { return FNombre; }
     // Loads the template of that name when its file exists; an empty name is "Nueva
-    // plantilla". A name that is no plain file name throws EOSError and changes nothing.
+    // plantilla". A name that is no plain file name throws ENombreNoValido and changes nothing.
     void setNombre(const QString &nombre);
-
-    TfraHTMLEditor *fraHTML() const { return FfraHTML; }
 
     // Closing, by any way: asks about unsaved changes first.
     void done(int resultado) override;

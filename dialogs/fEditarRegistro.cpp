@@ -5,6 +5,7 @@
 #include "uCajaMensaje.h"
 #include "uCalificacion.h"
 #include "uEnlaceRegistro.h"
+#include "uFuncionesXE.h"
 #include "uMyMessage.h"
 #include "uSelectorColor.h"
 
@@ -60,10 +61,7 @@ TfrmEditarRegistro::TfrmEditarRegistro(TdmVelora01 &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEditarRegistro"));
     setWindowTitle(QStringLiteral("Editar registro"));
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
-    setAutoFillBackground(true);
+    FondoBlanco(this);
 
     dbtRazonSocial = Texto(QStringLiteral("dbtRazonSocial"), QStringLiteral("RAZON_SOCIAL"));
     dbtRazonComercial = Texto(QStringLiteral("dbtRazonComercial"), QStringLiteral("RAZON_COMERCIAL"));

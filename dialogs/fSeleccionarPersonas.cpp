@@ -1,7 +1,7 @@
 #include "fSeleccionarPersonas.h"
 
 #include "fPersonas.h"
-#include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,7 +25,7 @@ TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSeleccionarPersonas"));
     setWindowTitle(QStringLiteral("Seleccionar personas"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     btnSeleccionar->setObjectName(QStringLiteral("btnSeleccionar"));
     btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
@@ -52,7 +52,6 @@ TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
 
 void TfrmSeleccionarPersonas::setMaximos(int maximos)
 {
-    FMaximos = maximos;
     FfraPersonas->setMaximos(maximos);
     btnSeleccionar->setVisible(maximos == TodasLasPersonas);
 }

@@ -14,14 +14,12 @@ class TfrmSeleccionarPersonas : public QDialog
 public:
     explicit TfrmSeleccionarPersonas(QWidget *parent = nullptr);
 
-    int Maximos() const { return FMaximos; }
     // Also the frame's limit; "Todos"/"Ninguno" is offered only for exactly 6.
     void setMaximos(int maximos);
     // What "Aceptar" took from the switches.
     const TPersonaSeleccionados &PersonaSeleccionados() const { return FPersonaSeleccionados; }
     // Takes the set given, then the frame re-reads its own from the switches.
     void setPersonaSeleccionados(const TPersonaSeleccionados &personas);
-    TfraPersonas *fraPersonas() const { return FfraPersonas; }
 
 private:
     void ActualizarSeleccionar();
@@ -33,5 +31,4 @@ private:
     QPushButton *btnAceptar;
     QPushButton *btnCancelar;
     TPersonaSeleccionados FPersonaSeleccionados;
-    int FMaximos = 0;
 };

@@ -20,8 +20,6 @@ void TEnlaceRegistro::Escribir(const QString &columna, const QVariant &valor)
 {
     const bool vacio = valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().isEmpty());
     FDatos.setValue(columna, vacio && FEraNulo.value(columna) ? QVariant() : valor);
-    if (!FCambiadas.contains(columna))
-        FCambiadas << columna;
 }
 
 std::function<void(const QVariant &)> TEnlaceRegistro::Otro(const QString &columna,

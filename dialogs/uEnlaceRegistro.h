@@ -46,13 +46,9 @@ public:
     // writer with the new value whenever the user changes it.
     std::function<void(const QVariant &)> Otro(const QString &columna, const std::function<void(const QVariant &)> &mostrar);
 
-    // Columns the user has changed so far.
-    QStringList Cambiadas() const { return FCambiadas; }
-
 private:
     void Escribir(const QString &columna, const QVariant &valor);
 
     Db::DataSet &FDatos;
     QHash<QString, bool> FEraNulo; // by column, as the row was opened
-    QStringList FCambiadas;
 };

@@ -2,8 +2,8 @@
 
 // Working the library's windows as a user would, from the host's side.
 
-#include <QApplication>
-#include <QKeyEvent>
+#include "Teclado.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -22,17 +22,6 @@ T *control(QWidget *w, const QString &nombre)
     if (!c)
         qWarning("falta el control %s", qPrintable(nombre));
     return c;
-}
-
-// Typed key by key as the user types it, accented letters too.
-inline void teclear(QWidget *w, const QString &texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent pulsada(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &pulsada);
-        QKeyEvent soltada(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &soltada);
-    }
 }
 
 inline void pulsar(QWidget *dialogo, const QString &boton)
