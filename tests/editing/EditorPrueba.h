@@ -8,6 +8,7 @@
 #include "fInsertarTabla.h"
 #include "uControlesEditor.h"
 #include "uDocumentoHTML.h"
+#include "Teclado.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,17 +91,6 @@ inline void responder(std::function<void(QWidget *)> accion)
         }
         accion(w);
     });
-}
-
-// Typed key by key (QTest::keyClicks takes only Latin-1).
-inline void teclear(QWidget *w, const QString &texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent pulsada(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &pulsada);
-        QKeyEvent soltada(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &soltada);
-    }
 }
 
 inline void escribir(const TfraHTMLEditor &marco, const QString &texto)

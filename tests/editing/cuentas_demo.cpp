@@ -3,6 +3,7 @@
 //   velora-cuentas --base /ruta/Base.sdb --asistente
 //   velora-cuentas --capturas docs/           PNGs of every window, on made-up data
 #include "Capturas.h"
+#include "Fixtures.h"
 #include "SmtpPeer.h"
 #include "TempHome.h"
 #include "VeloraFixture.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTcpServer>
 #include <QTextStream>
 
 #include <exception>
@@ -68,10 +68,7 @@ int capturas(const QString &carpeta)
     editor.hide();
 
     // Nothing answers on this machine: the probe walks every attempt and shows its log.
-    QTcpServer libre;
-    libre.listen(QHostAddress::LocalHost);
-    const quint16 cerrado = libre.serverPort();
-    libre.close();
+    const quint16 cerrado = Fixtures::closedPort();
     {
         TfrmCuentaAsistente asistente(dm);
         asistente.Sonda()->setDestino(

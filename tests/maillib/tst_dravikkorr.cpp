@@ -1,4 +1,5 @@
 #include "BibliotecaDravik.h"
+#include "Fixtures.h"
 #include "ResumenCorreo.h"
 #include "SmtpPeer.h"
 #include "TempHome.h"
@@ -217,10 +218,8 @@ private slots:
     {
         QFETCH(int, cifrado);
         QFETCH(QString, parte);
-        QTcpServer libre;
-        QVERIFY(libre.listen(QHostAddress::LocalHost));
-        const quint16 puerto = libre.serverPort();
-        libre.close();
+        const quint16 puerto = Fixtures::closedPort();
+        QVERIFY(puerto != 0);
         guardarCuenta(puerto, cifrado);
         BibliotecaDravik lib;
         TDravikMensaje mensaje;

@@ -1,11 +1,11 @@
 // The HTTP client against a real HTTP(S) server on loopback.
 #include "HttpPeer.h"
+#include "Fixtures.h"
 #include "http/HttpClient.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
@@ -38,12 +38,6 @@ Request requestFor(const QString &url, int maxRedirects = 0)
     request.connectTimeoutSeconds = 10;
     request.stallTimeoutSeconds = 10;
     return request;
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
 }
 
 QStringList filesIn(const QString &folder)
@@ -180,7 +174,7 @@ void tst_Http::fails_data()
     QTest::newRow("size cap, no length") << unannouncedTooBig << E::TooLarge << 200 << "tamaño máximo";
 
     QTest::newRow("connection refused")
-        << requestFor(QStringLiteral("http://127.0.0.1:%1/a.txt").arg(closedPort()))
+        << requestFor(QStringLiteral("http://127.0.0.1:%1/a.txt").arg(Fixtures::closedPort()))
         << E::Connection << 0 << "No se pudo conectar";
     QTest::newRow("other scheme") << requestFor(QStringLiteral("ftp://127.0.0.1/a.txt"))
                                   << E::InvalidRequest << 0 << "http:// o https://";

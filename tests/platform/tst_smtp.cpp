@@ -1,5 +1,6 @@
 // The SMTP client against a real aiosmtpd server on loopback.
 #include "SmtpPeer.h"
+#include "Fixtures.h"
 #include "smtp/SmtpClient.h"
 
 #include <QTcpServer>
@@ -338,7 +339,7 @@ void tst_Smtp::connectionRefusedKeepsErrno()
 {
     Smtp::Settings settings;
     settings.host = QStringLiteral("127.0.0.1");
-    settings.port = SmtpPeer::closedPort();
+    settings.port = Fixtures::closedPort();
     QVERIFY(settings.port != 0);
 
     Smtp::Client client;
@@ -389,7 +390,7 @@ void tst_Smtp::oldTlsVersionFailsBeforeConnecting()
     // Nothing listens there: reaching the network would end in ECONNREFUSED instead.
     Smtp::Settings settings;
     settings.host = QStringLiteral("127.0.0.1");
-    settings.port = SmtpPeer::closedPort();
+    settings.port = Fixtures::closedPort();
     settings.security = Smtp::Security::ImplicitTls;
     settings.tlsVersion = version;
 

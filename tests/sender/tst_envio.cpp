@@ -119,7 +119,7 @@ private slots:
         QList<QPair<QString, QVariant>> op = opciones(10, 0, 100);
         op << qMakePair(QStringLiteral("Respuesta_Otro_Mail"), QVariant(QStringLiteral("respuestas@velora.test")))
            << qMakePair(QStringLiteral("Respuesta_Lectura"), QVariant(1));
-        Envio envio({cuenta(u'a', SmtpPeer::closedPort()), cuenta(u'b', peer.port(), 2, tls.authUser, tls.authPassword),
+        Envio envio({cuenta(u'a', Fixtures::closedPort()), cuenta(u'b', peer.port(), 2, tls.authUser, tls.authPassword),
                      cuenta(u'c', peer.port())},
                     {Nombre, 3, 2, 1}, op);
         VentanaPrueba &v = *envio.ventana;
@@ -569,7 +569,7 @@ private slots:
     // the next ones C only, until the fifth failure moves the run back to A.
     void ordenDeLasCuentas()
     {
-        const quint16 cerrado = SmtpPeer::closedPort();
+        const quint16 cerrado = Fixtures::closedPort();
         Envio envio({cuenta(u'a', cerrado), cuenta(u'b', cerrado), cuenta(u'c', cerrado)}, {Nombre, 7, 0, 0},
                     opciones(10, 0, 5));
         QVERIFY(envio.correr());

@@ -1,6 +1,7 @@
 // The main window sending for real: runs of the sending thread against the SMTP test peer,
 // block after block, Detener during a run, and quitting while a mail is in hand.
 #include "EscenarioVentana.h"
+#include "Fixtures.h"
 #include "SmtpPeer.h"
 
 #include "uAvisos.h"
@@ -239,7 +240,7 @@ private slots:
     // A run whose mails all fail: the notice and the panel say so, never that it was sent.
     void fallosNoSonExito()
     {
-        const quint16 cerrado = SmtpPeer::closedPort();
+        const quint16 cerrado = Fixtures::closedPort();
         Fixture::Datos d = datos(*FPeer, {2}, 10, 0, 0);
         d.cuentas.first().puerto = cerrado;
         EscenarioVentana e(d);

@@ -1,5 +1,6 @@
 // The sender's SMTP module against a real SMTP peer; messages read back by Python's email package.
 #include "SmtpPeer.h"
+#include "Fixtures.h"
 
 #include "dSMTP.h"
 
@@ -104,7 +105,7 @@ void tst_SmtpModule::initTestCase()
 
 void tst_SmtpModule::refusedPortThenSuccessKeepsTheFailure()
 {
-    const quint16 closed = SmtpPeer::closedPort();
+    const quint16 closed = Fixtures::closedPort();
     QVERIFY(closed != 0);
     TdmSMTP dm;
     QVERIFY(!dm.Conectar(QStringLiteral("127.0.0.1"), closed, false, QString(), QString()));
@@ -261,7 +262,7 @@ void tst_SmtpModule::puertoSsl_data()
 void tst_SmtpModule::puertoSsl()
 {
     QFETCH(bool, usaSsl);
-    const quint16 closed = SmtpPeer::closedPort();
+    const quint16 closed = Fixtures::closedPort();
     TdmSMTP dm;
     dm.setServidor(m_plain->host());
     dm.setUsaSSL(usaSsl);

@@ -15,4 +15,7 @@ void createMainDatabase(const QString &path, const QByteArray &key = {});
 // Writes bytes to a file, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// A loopback port where nothing listens: connecting is refused at once. 0 when none was free.
+quint16 closedPort();
+
 } // namespace Fixtures

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtDebug>
 
 namespace {
@@ -202,12 +201,6 @@ QStringList SmtpPeer::recipients() const
     for (const Message &message : messages())
         all << message.recipients;
     return all;
-}
-
-quint16 SmtpPeer::closedPort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
 }
 
 int SmtpPeer::authAttempts() const

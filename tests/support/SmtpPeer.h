@@ -71,9 +71,6 @@ public:
     // The same CA as a PEM file, for SSL_CERT_FILE (code that takes no certificates of its own).
     QString caFile() const { return m_caFile; }
 
-    // A loopback port where nothing listens: connecting is refused at once. 0 when none was free.
-    static quint16 closedPort();
-
     // AUTH commands received, accepted or not.
     int authAttempts() const;
     // Accepted messages in arrival order.
