@@ -3,6 +3,7 @@
 #include "dBase.h"
 #include "uDialogoCuentas.h"
 #include "uMyMessage.h"
+#include "uFuncionesXE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,7 +72,7 @@ TfrmCuentaAsistente::TfrmCuentaAsistente(TdmBase *owner, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCuentaAsistente"));
     setWindowTitle(QStringLiteral("Asistente para cuenta nueva de correo electrónico"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     FCuenta.setActiva(true);
     CrearControles();
     resize(634, 511);

@@ -8,6 +8,7 @@
 #include "uMyMessage.h"
 #include "uPruebaCuenta.h"
 #include "uVistaTarjetas.h"
+#include "uFuncionesXE.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -64,7 +65,7 @@ TfrmCuentas::TfrmCuentas(TdmBase *owner, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCuentas"));
     setWindowTitle(QStringLiteral("Cuentas de correo"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     CrearControles();
     resize(464, 581);
     connect(FPrueba, &TPruebaCuenta::Terminada, this,

@@ -1,8 +1,8 @@
 #include "fDireccion.h"
 
 #include "uDatosCorreo.h"
-#include "uDialogoCuentas.h"
 #include "uMyMessage.h"
+#include "uFuncionesXE.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -41,7 +41,7 @@ TfrmDireccion::TfrmDireccion(QWidget *owner)
     setObjectName(QStringLiteral("frmDireccion"));
     setWindowTitle(QStringLiteral("Dirección de correo electrónico"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
 
     chkAgregarListaCorreos->setObjectName(QStringLiteral("chkAgregarListaCorreos"));
     chkAgregarListaCorreos->setVisible(false);

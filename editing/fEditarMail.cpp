@@ -6,7 +6,6 @@
 #include "fPersonas.h"
 #include "mime/MessageBuilder.h"
 #include "uCampaigns.h"
-#include "uDialogoCuentas.h"
 #include "uDocumentoHTML.h"
 #include "uFuncionesXE.h"
 #include "uMyMessage.h"
@@ -85,7 +84,7 @@ void TfrmEditarMail::CrearControles()
     setObjectName(QStringLiteral("frmEditarMail"));
     setWindowTitle(QStringLiteral("Editar mensaje"));
     setSizeGripEnabled(true);
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
 
     pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));

@@ -1,6 +1,6 @@
 #include "fEnlace.h"
 
-#include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,7 +20,7 @@ TfrmEnlace::TfrmEnlace(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmEnlace"));
     setWindowTitle(QStringLiteral("Enlace o hipertexto"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
 
     cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
     // Editable only so that the Delete key can empty it; the list gives the schemes.

@@ -9,10 +9,11 @@
 #include "uFirmas.h"
 #include "uControlesEditor.h"
 #include "uCampaigns.h"
-#include "uDialogoCuentas.h"
 #include "uDocumentoHTML.h"
 #include "uMyMessage.h"
 #include "uTextoEjemplo.h"
+#include "uFuncionesXE.h"
+#include "uCursorAplicacion.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,16 +49,6 @@ namespace {
 using IconosEditor::Icono;
 
 const QStringList EsquemasAbiertos = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
-
-// An application cursor for the life of the object (the busy one unless told).
-class CursorTemporal
-{
-public:
-    explicit CursorTemporal(Qt::CursorShape forma = Qt::WaitCursor) { QApplication::setOverrideCursor(forma); }
-    ~CursorTemporal() { QApplication::restoreOverrideCursor(); }
-    CursorTemporal(const CursorTemporal &) = delete;
-    CursorTemporal &operator=(const CursorTemporal &) = delete;
-};
 
 QToolButton *boton(QWidget *padre, const char *nombre, const QString &ayuda, Icono icono)
 {
@@ -143,7 +134,7 @@ TfraHTMLEditor::TfraHTMLEditor(QWidget *parent)
 {
     setObjectName(QStringLiteral("fraHTMLEditor"));
     resize(1092, 590);
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
     CrearControles();
 
     // Creation: the source pane closed (which applies the empty source), both panels empty.

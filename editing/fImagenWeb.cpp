@@ -1,7 +1,7 @@
 #include "fImagenWeb.h"
 
 #include "http/HttpClient.h"
-#include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,7 @@ TfrmImagenWeb::TfrmImagenWeb(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmImagenWeb"));
     setWindowTitle(QStringLiteral("Imagen desde Internet"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
 
     bedURL->setObjectName(QStringLiteral("bedURL"));
     bedURL->setPlaceholderText(QStringLiteral("URL de la imagen"));

@@ -5,12 +5,12 @@
 #include "fImagenRotar.h"
 #include "http/HttpClient.h"
 #include "uControlesEditor.h"
-#include "uDialogoCuentas.h"
 #include "uFormato.h"
 #include "uLectorImagen.h"
 #include "uMyMessage.h"
 #include "uTransformarImagen.h"
 #include "uVisorImagen.h"
+#include "uFuncionesXE.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -124,7 +124,7 @@ TfrmInsertarImagen::TfrmInsertarImagen(QWidget *owner, const QString &carpetaIma
 {
     setObjectName(QStringLiteral("frmInsertarImagen"));
     setWindowTitle(QStringLiteral("Insertar imagen"));
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
 
     lblImagen->setObjectName(QStringLiteral("lblImagen"));
     lblImagen->setTextFormat(Qt::PlainText);

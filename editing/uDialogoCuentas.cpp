@@ -54,12 +54,4 @@ QIcon Icono(const char *nombre)
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(nombre)));
 }
 
-void FondoBlanco(QWidget *ventana)
-{
-    ventana->setAutoFillBackground(true);
-    QPalette blanco = ventana->palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    ventana->setPalette(blanco);
-}
-
 } // namespace DialogoCuentas

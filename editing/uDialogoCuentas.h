@@ -30,7 +30,5 @@ void LlenarCifrado(QComboBox *useTls, QComboBox *version);
 void ColocarSobreActiva(QWidget *dialogo);
 
 QIcon Icono(const char *nombre);
-// The white window of the account dialogs, the editor and its dialogs.
-void FondoBlanco(QWidget *ventana);
 
 } // namespace DialogoCuentas

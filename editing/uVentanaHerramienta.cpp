@@ -1,13 +1,13 @@
 #include "uVentanaHerramienta.h"
 
 #include "uColocacion.h"
-#include "uDialogoCuentas.h"
+#include "uFuncionesXE.h"
 
 TVentanaHerramienta::TVentanaHerramienta(QWidget *owner, bool siempreEncima)
     : QWidget(owner, Qt::Tool | (siempreEncima ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    DialogoCuentas::FondoBlanco(this);
+    FondoBlanco(this);
 }
 
 void TVentanaHerramienta::showEvent(QShowEvent *evento)

@@ -8,6 +8,7 @@
 #include "uFormato.h"
 #include "uGral.h"
 #include "uMyMessage.h"
+#include "uFuncionesXE.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,15 +84,6 @@ protected:
 
 constexpr int RepintarCadaMs = 50;
 
-class CursorOcupado
-{
-public:
-    CursorOcupado() { PonerCursorAplicacion(Qt::WaitCursor); }
-    ~CursorOcupado() { QuitarCursorAplicacion(); }
-    CursorOcupado(const CursorOcupado &) = delete;
-    CursorOcupado &operator=(const CursorOcupado &) = delete;
-};
-
 } // namespace
 
 TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
@@ -109,10 +101,7 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmImportar"));
     setWindowTitle(QStringLiteral("Importar desde Libro de Microsoft Excel"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    FondoBlanco(this);
 
     bedLibro->setObjectName(QStringLiteral("bedLibro"));
     bedLibro->setPlaceholderText(QStringLiteral("Examine por un libro de Microsoft Excel"));
@@ -210,7 +199,7 @@ void TfrmImportar::reject()
 
 bool TfrmImportar::AbrirLibro()
 {
-    const CursorOcupado ocupado;
+    const CursorTemporal ocupado;
     const QSignalBlocker bloqueo(cmbLibro);
     cmbLibro->clear();
     FLibroAbierto.clear();
@@ -266,7 +255,7 @@ void TfrmImportar::cmbLibroPropertiesChange(int indice)
 {
     if (indice < 0 || FImportando)
         return;
-    const CursorOcupado ocupado;
+    const CursorTemporal ocupado;
     try {
         QStringList campos;
         if (FdmImportar->AbrirHojaExcel(cmbLibro->currentText()) && FdmImportar->ObtenerCamposHojaExcel(campos)) {
@@ -325,7 +314,7 @@ void TfrmImportar::btnGuardarClick()
     grdExcel->setCurrentIndex(QModelIndex());
     FImportando = true;
     HabilitarControles(false);
-    const CursorOcupado ocupado;
+    const CursorTemporal ocupado;
     const auto alFinal = qScopeGuard([this] {
         FImportando = false;
         HabilitarControles(true);

@@ -7,6 +7,7 @@
 #include "uMensajesXE.h"
 
 #include "db/DbError.h"
+#include "uFuncionesXE.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,10 +51,7 @@ TfrmCorreoConfig::TfrmCorreoConfig(TDravikMailing &AOwner, QWidget *parent)
     setObjectName(QStringLiteral("frmCorreoConfig"));
     setWindowTitle(QStringLiteral("Configuración del correo"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, Qt::white);
-    setPalette(fondo);
+    FondoBlanco(this);
 
     auto edit = [this](const char *nombre) {
         auto *e = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "DravikKorr.h"
 #include "uIconos.h"
+#include "uFuncionesXE.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -21,14 +22,6 @@ namespace {
 constexpr int kRolNombre = Qt::UserRole;
 constexpr int kRolCorreo = Qt::UserRole + 1;
 constexpr int kRolRuta = Qt::UserRole;
-
-void fondoBlanco(QWidget *w)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    w->setPalette(p);
-}
 
 QToolButton *boton(QWidget *parent, const char *nombre, Iconos::Figura figura, const QString &ayuda)
 {
@@ -71,7 +64,7 @@ QMenu *menuDe(Frame *frame, QListWidget *lista, void (Frame::*alAgregar)(), void
 TfraDirecciones::TfraDirecciones(QWidget *parent)
     : QWidget(parent)
 {
-    fondoBlanco(this);
+    FondoBlanco(this);
     sbtAgregar = boton(this, "sbtAgregar", Iconos::Figura::Agregar, QStringLiteral("Agregar"));
     sbtQuitar = boton(this, "sbtQuitar", Iconos::Figura::Quitar, QStringLiteral("Quitar"));
     sbtTodos = boton(this, "sbtTodos", Iconos::Figura::QuitarTodos, QStringLiteral("Quitar todos"));
@@ -252,7 +245,7 @@ void TfrmEditarDireccion::txtNombreChange()
 TfraAdjuntos::TfraAdjuntos(QWidget *parent)
     : QWidget(parent)
 {
-    fondoBlanco(this);
+    FondoBlanco(this);
     setFixedHeight(96);
     sbtAgregar = boton(this, "sbtAgregar", Iconos::Figura::Agregar, QStringLiteral("Agregar"));
     sbtQuitar = boton(this, "sbtQuitar", Iconos::Figura::Quitar, QStringLiteral("Quitar"));

@@ -5,6 +5,7 @@
 #include "uDravikMimeMsg.h"
 #include "uIconos.h"
 #include "uMensajesXE.h"
+#include "uFuncionesXE.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -64,10 +65,7 @@ TfrmMensaje::TfrmMensaje(TDravikMailing &AOwner, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(Iconos::Icono(Iconos::Figura::Sobre, 32));
-    setAutoFillBackground(true);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, Qt::white);
-    setPalette(fondo);
+    FondoBlanco(this);
     QFont letra = font();
     letra.setPointSize(9);
     setFont(letra);

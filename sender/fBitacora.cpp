@@ -7,6 +7,7 @@
 #include "uCajaMensaje.h"
 #include "uCampaigns.h"
 #include "uMyMessage.h"
+#include "uFuncionesXE.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -282,10 +283,7 @@ TfrmBitacora::TfrmBitacora(TdmBase &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBitacora"));
     setWindowTitle(QStringLiteral("Bitacora de campaña"));
-    setAutoFillBackground(true);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, Qt::white);
-    setPalette(fondo);
+    FondoBlanco(this);
     resize(858, 470);
 
     lblCampaign->setObjectName(QStringLiteral("lblCampaign"));

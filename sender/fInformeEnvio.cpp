@@ -5,6 +5,7 @@
 #include "uColocacion.h"
 #include "uLogEnvio.h"
 #include "uMyMessage.h"
+#include "uFuncionesXE.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -74,10 +75,7 @@ TfrmInformeEnvio::TfrmInformeEnvio(TLogEnvio &log, const TdmBase &dm, QWidget *p
 {
     setObjectName(QStringLiteral("frmInformeEnvio"));
     setWindowTitle(QStringLiteral("Informe de envío"));
-    setAutoFillBackground(true);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, Qt::white);
-    setPalette(fondo);
+    FondoBlanco(this);
     // The smallest size the constraints allow; the system places the window.
     setMinimumSize(560, 240);
     setMaximumWidth(600);

@@ -18,6 +18,7 @@
 #include "uOpciones.h"
 #include "uPanelEstado.h"
 #include "uVistaTarjetas.h"
+#include "uFuncionesXE.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,10 +141,7 @@ TfrmMainWexo::TfrmMainWexo(TdmWexo &dm, QWidget *parent)
     setWindowTitle(TextoTitulo());
     QApplication::setApplicationDisplayName(TextoTitulo());
     setWindowIcon(icono("velsend"));
-    setAutoFillBackground(true);
-    QPalette blanco = palette();
-    blanco.setColor(QPalette::Window, Qt::white);
-    setPalette(blanco);
+    FondoBlanco(this);
 
     CrearControles();
     CrearAcciones();
