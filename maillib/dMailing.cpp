@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -43,19 +42,6 @@ QString SqlCrearTabla()
     for (const TablaCuenta::Columna &c : TablaCuenta::Columnas)
         columnas << QStringLiteral("%1 %2").arg(QLatin1String(c.nombre), QLatin1String(c.tipoSql));
     return QStringLiteral("create table if not exists Cuenta (%1)").arg(columnas.join(QStringLiteral(", ")));
-}
-
-bool ofreceLogin(const Smtp::Client &smtp)
-{
-    for (const QString &extension : smtp.serverExtensions()) {
-        if (!extension.startsWith(QLatin1String("AUTH")))
-            continue;
-        const QStringList metodos = extension.mid(4).split(QRegularExpression(QStringLiteral("[ =]")),
-                                                           Qt::SkipEmptyParts);
-        if (metodos.contains(QLatin1String("LOGIN")))
-            return true;
-    }
-    return false;
 }
 
 // Created for this user alone before the engine opens it.
@@ -211,7 +197,7 @@ TdmMailing::Resultado TdmMailing::Sesion(const TDravikCuentaCorreo &ACuenta, con
         }
         r.conectado = true;
         if (AMsg) {
-            const bool autenticado = usuario.isEmpty() || !ofreceLogin(smtp) || smtp.login(usuario, clave);
+            const bool autenticado = usuario.isEmpty() || !smtp.offersAuth(QStringLiteral("LOGIN")) || smtp.login(usuario, clave);
             r.enviado = autenticado && smtp.sendMail(AMsg->Remitente(), AMsg->Destinatarios(), datos);
             if (!r.enviado)
                 r.error = smtp.lastError().message;

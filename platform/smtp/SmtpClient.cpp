@@ -2,6 +2,7 @@
 
 #include "SmtpTls.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -403,6 +404,16 @@ bool Client::hasExtension(const QString &keyword) const
     const QString wanted = keyword.toUpper();
     return std::any_of(m_extensions.cbegin(), m_extensions.cend(), [&wanted](const QString &line) {
         return line.section(QLatin1Char(' '), 0, 0) == wanted;
+    });
+}
+
+bool Client::offersAuth(const QString &mechanism) const
+{
+    static const QRegularExpression separador(QStringLiteral("[ =]"));
+    const QString wanted = mechanism.toUpper();
+    return std::any_of(m_extensions.cbegin(), m_extensions.cend(), [&wanted](const QString &line) {
+        return line.startsWith(QLatin1String("AUTH"))
+            && line.mid(4).split(separador, Qt::SkipEmptyParts).contains(wanted);
     });
 }
 

@@ -84,6 +84,8 @@ public:
     // EHLO keywords of the server, upper case (e.g. "STARTTLS", "AUTH LOGIN PLAIN").
     QStringList serverExtensions() const { return m_extensions; }
     bool hasExtension(const QString &keyword) const;
+    // Whether an AUTH line of the server ("AUTH LOGIN PLAIN" or the old "AUTH=LOGIN") names it.
+    bool offersAuth(const QString &mechanism) const;
 
     Error lastError() const { return m_error; }
     // The last reply that counted: the one that failed a call, or the last one of a call
