@@ -39,6 +39,10 @@ constexpr int HilosDeCorreos = 1;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
+// How long the window's calls of a mail may wait for the next synchronous call. Mails that
+// follow one another faster share one: each costs two thread switches, as much as a sixth
+// of a mail's work on a fast server.
+constexpr auto EsperaVentana = 10ms;
 
 constexpr const char *FormatoHora = "hh:mm:ss";
 constexpr const char *FormatoEnviado = "ddd dd-MMM-yyyy HH:mm";
@@ -148,6 +152,7 @@ void TPelkEnvioThread::EnPrincipal(const std::function<void()> &accion)
             }
         },
         Qt::BlockingQueuedConnection);
+    FUltimaLlamada = Reloj::now();
     if (error)
         std::rethrow_exception(error);
 }
@@ -308,21 +313,30 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (limite)
             break;
 
-        const bool conectado = FdmSMTP->Conectado() || ConectarSMTP(opciones);
+        const bool sinConexion = !FdmSMTP->Conectado();
+        const bool conectado = !sinConexion || ConectarSMTP(opciones);
         const QString para = QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo());
         const QString enviandoA = QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
                                       .arg(QTime::currentTime().toString(QString::fromLatin1(FormatoHora)),
                                            campaign.Asunto(), registro.Nombre(), registro.Apellido());
         if (conectado)
             setMsg(enviandoA);
-        EnPrincipal([&] {
-            LeerCuenta(datos);
+        const auto avisos = [this, conectado, para, enviandoA] {
             FVentana->MostrarCuentaActual();
             if (conectado) {
                 FVentana->ActualizarMensajeNoLog(para);
                 FVentana->ActualizarMensaje(enviandoA);
             }
-        });
+        };
+        // The account moves only in this thread's calls, and every move closes the connection:
+        // over the same connection it is still the one read last.
+        if (sinConexion || Reloj::now() - FUltimaLlamada >= EsperaVentana)
+            EnPrincipal([&] {
+                LeerCuenta(datos);
+                avisos();
+            });
+        else
+            Diferir(avisos);
 
         bool enviado = false;
         QString mensajeError = FdmSMTP->MensajeError();

@@ -141,6 +141,7 @@ private:
     QStringList FBody;
     QStringList FBodyText;
     std::vector<std::function<void()>> FDiferidas; // this thread's only
+    Reloj::time_point FUltimaLlamada; // of the last synchronous call
     mutable QMutex FTextos; // FMsg and FCuentaActual are read by the window
     QString FMsg;
     QString FCuentaActual;
