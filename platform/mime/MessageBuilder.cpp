@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -399,15 +400,22 @@ private:
 
     void setDate(GMimeMessage *message) const
     {
-        if (!m_builder.m_date.isValid()) {
-            // GLib keeps the local time zone, where Qt would look it up again for every message.
-            const DateTimePtr now(g_date_time_new_now_local());
-            g_mime_message_set_date(message, now.get());
-            return;
+        std::time_t seconds = 0;
+        int offset = 0;
+        if (m_builder.m_date.isValid()) {
+            seconds = m_builder.m_date.toSecsSinceEpoch();
+            offset = m_builder.m_date.offsetFromUtc();
+        } else {
+            // Now in local time. Not g_date_time_new_now_local: this GLib reads the zone file
+            // again for every call when TZ is not set.
+            seconds = std::time(nullptr);
+            ::tzset();
+            std::tm local{};
+            ::localtime_r(&seconds, &local);
+            offset = int(local.tm_gmtoff);
         }
-        const QDateTime &when = m_builder.m_date;
-        const TimeZonePtr zone(g_time_zone_new_offset(when.offsetFromUtc()));
-        const DateTimePtr utc(g_date_time_new_from_unix_utc(when.toSecsSinceEpoch()));
+        const TimeZonePtr zone(g_time_zone_new_offset(offset));
+        const DateTimePtr utc(g_date_time_new_from_unix_utc(seconds));
         const DateTimePtr local(g_date_time_to_timezone(utc.get(), zone.get()));
         g_mime_message_set_date(message, local.get());
     }

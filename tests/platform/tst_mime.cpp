@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <ctime>
+
 using Mime::Error;
 using Mime::Mailbox;
 using Mime::MessageBuilder;
@@ -139,6 +141,17 @@ void tst_Mime::initTestCase()
 
 void tst_Mime::testMail()
 {
+    // The Date is now in the system's zone, with its offset.
+    const QByteArray zonaAntes = qgetenv("TZ");
+    qputenv("TZ", "America/Mexico_City");
+    ::tzset();
+    const auto restaurar = qScopeGuard([&] {
+        if (zonaAntes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zonaAntes);
+        ::tzset();
+    });
     MessageBuilder builder = withSender();
     builder.setSubject(QStringLiteral("Mensaje de prueba de configuración"));
     builder.setTextBody(QStringLiteral("Ésta es una prueba.\n"));
@@ -155,7 +168,10 @@ void tst_Mime::testMail()
     QCOMPARE(header(summary, QStringLiteral("to")), QStringLiteral("Ana Núñez <ana@ejemplo.mx>"));
     QCOMPARE(header(summary, QStringLiteral("subject")), QStringLiteral("Mensaje de prueba de configuración"));
     QCOMPARE(header(summary, QStringLiteral("mime-version")), QStringLiteral("1.0"));
-    QVERIFY(!header(summary, QStringLiteral("date")).isEmpty());
+    const QString fecha = header(summary, QStringLiteral("date"));
+    QVERIFY2(fecha.endsWith(QStringLiteral(" -0600")), qPrintable(fecha));
+    const QDateTime cuando = QDateTime::fromString(fecha, Qt::RFC2822Date);
+    QVERIFY2(qAbs(cuando.secsTo(QDateTime::currentDateTime())) < 300, qPrintable(fecha));
     QVERIFY(header(summary, QStringLiteral("message-id")).endsWith(QStringLiteral("@ejemplo.mx>")));
     QCOMPARE(SmtpPeer::structure(summary), QStringLiteral("text/plain"));
     QCOMPARE(str(part(summary, {}), "text"), QStringLiteral("Ésta es una prueba.\n"));
