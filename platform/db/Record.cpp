@@ -14,11 +14,15 @@ Fields::Fields(const QStringList &names, int rowIdColumn)
     // Backwards, so the first of two columns with one name wins.
     for (int column = int(names.size()) - 1; column >= 0; --column)
         m_index[names.at(column).toCaseFolded()] = column;
+    for (const QString &name : names)
+        m_exact.insert(name, m_index.value(name.toCaseFolded()));
 }
 
 int Fields::indexOf(const QString &name) const
 {
-    return m_index.value(name.toCaseFolded(), -1);
+    // Mostly spelled as the columns are: folding the case costs more than the lookup.
+    const auto exact = m_exact.constFind(name);
+    return exact != m_exact.cend() ? *exact : m_index.value(name.toCaseFolded(), -1);
 }
 
 int Fields::index(const QString &name) const

@@ -26,6 +26,7 @@ public:
 private:
     QStringList m_names;
     QHash<QString, int> m_index; // case-folded name -> column
+    QHash<QString, int> m_exact; // each column's own spelling -> the column indexOf gives
     int m_rowIdColumn = -1;
 };
 

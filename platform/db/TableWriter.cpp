@@ -29,6 +29,8 @@ TableWriter::TableWriter(Connection &db, const QString &table)
 
 QString TableWriter::column(const QString &name) const
 {
+    if (m_columns.contains(name)) // mostly spelled as the table does
+        return name;
     for (const QString &column : m_columns) {
         if (column.compare(name, Qt::CaseInsensitive) == 0)
             return column;

@@ -139,18 +139,45 @@ QString decodeTextFile(QByteArrayView bytes)
     return decodeText(bytes);
 }
 
+namespace {
+
+// DateFormat by hand: a run writes one date per mail, and QDateTime::toString reads the format
+// anew for each.
+QString dateText(QDate date, QTime time)
+{
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return QDateTime(date, time, Qt::UTC).toString(QString::fromLatin1(DateFormat));
+    char text[] = "yyyy-MM-dd hh:mm:ss.zzz";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int k = at + digits - 1; k >= at; --k, value /= 10)
+            text[k] = char('0' + value % 10);
+    };
+    put(0, year, 4);
+    put(5, date.month(), 2);
+    put(8, date.day(), 2);
+    put(11, time.hour(), 2);
+    put(14, time.minute(), 2);
+    put(17, time.second(), 2);
+    put(20, time.msec(), 3);
+    return QString::fromLatin1(text, qsizetype(sizeof(text) - 1));
+}
+
+} // namespace
+
 QString formatDateTime(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
-    return value.toLocalTime().toString(QString::fromLatin1(DateFormat));
+    const QDateTime local = value.toLocalTime();
+    return dateText(local.date(), local.time());
 }
 
 QString formatDateTime(QDate date, QTime time)
 {
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time, Qt::UTC).toString(QString::fromLatin1(DateFormat));
+    return dateText(date, time);
 }
 
 QDateTime toDateTime(const QVariant &stored)
