@@ -170,7 +170,11 @@ bool Channel::readLine(QByteArray &line, const QDeadlineTimer &deadline)
             return deadline.hasExpired() ? timeoutFailure(Phase::Reading) : socketFailure(Phase::Reading);
         }
     }
-    line = m_socket->readLine();
+    // The whole line is buffered: read into a buffer of that size (readLine() without a size
+    // grows and shrinks its buffer for every line).
+    line.resize(m_socket->bytesAvailable() + 1);
+    const qint64 length = m_socket->readLine(line.data(), line.size());
+    line.truncate(std::max<qint64>(length, 0));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return true;

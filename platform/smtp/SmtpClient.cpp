@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -14,33 +15,51 @@ namespace Smtp {
 
 namespace {
 
-// CRLF line endings, dot-stuffing (RFC 5321 4.5.2) and the closing "." line. Copies whole
-// runs between line breaks: a message is mostly long lines.
+// CRLF line endings, dot-stuffing (RFC 5321 4.5.2) and the closing "." line.
 QByteArray dataBlock(const QByteArray &message)
 {
     QByteArray out;
     out.reserve(message.size() + message.size() / 32 + 5);
     const char *p = message.constData();
     const char *const end = p + message.size();
+    // Lines that already end in CRLF and start without a dot go out in one piece.
+    const char *asIs = p;
     while (p < end) {
-        if (*p == '.')
+        if (*p == '.') {
+            out.append(asIs, p - asIs);
             out += '.';
+            asIs = p;
+        }
         const char *lineEnd = p;
         while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
             ++lineEnd;
-        out.append(p, lineEnd - p);
+        if (lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n') {
+            p = lineEnd + 2;
+            continue;
+        }
+        out.append(asIs, lineEnd - asIs);
         out += "\r\n";
-        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
-            ++lineEnd;
         p = lineEnd + 1;
+        asIs = p;
     }
+    out.append(asIs, std::max<qsizetype>(end - asIs, 0));
     out += ".\r\n";
     return out;
 }
 
+// Eight bytes at a time: every message is looked at once or twice.
 bool isEightBit(const QByteArray &bytes)
 {
-    return std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    const char *data = bytes.constData();
+    qsizetype at = 0;
+    for (; at + qsizetype(sizeof(quint64)) <= bytes.size(); at += qsizetype(sizeof(quint64))) {
+        quint64 word = 0;
+        std::memcpy(&word, data + at, sizeof(word));
+        if (word & HighBits)
+            return true;
+    }
+    return std::any_of(data + at, data + bytes.size(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Anything that could end the command line early would let the text inject commands.

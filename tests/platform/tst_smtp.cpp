@@ -416,6 +416,9 @@ void tst_Smtp::messageArrivesIntact_data()
     QTest::newRow("bare line feeds")
         << QByteArray("Subject: d\n\n.a\nb\n") << QByteArray("Subject: d\r\n\r\n.a\r\nb\r\n")
         << QStringLiteral(".a\nb\n");
+    QTest::newRow("bare carriage returns")
+        << QByteArray("Subject: d\r\n\r\na\rb\r\r\n.c\r\n") << QByteArray("Subject: d\r\n\r\na\r\nb\r\n\r\n.c\r\n")
+        << QStringLiteral("a\nb\n\n.c\n");
     QTest::newRow("no final line break")
         << QByteArray("Subject: d\r\n\r\nlast") << QByteArray("Subject: d\r\n\r\nlast\r\n")
         << QStringLiteral("last\n");
