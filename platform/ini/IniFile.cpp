@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -221,7 +222,7 @@ namespace {
 void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
 {
     m_last.reset();
-    if (m_sync != Sync::ToSystem || old.stamp.size < 0 || !writeInPlace(old.bytes, contents))
+    if (m_sync != Sync::ToSystem || old.stamp.size < 0 || !writeInPlace(old, contents))
         replaceFile(contents);
     // What was just written is what the next read would find.
     if (const std::optional<FileStamp> stamp = FileStamp::of(m_fileName); stamp && stamp->size == contents.size())
@@ -230,8 +231,9 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
 
 // The changed bytes alone, when the length stays and they lie in one page: the system copies a
 // page whole once it has started, so a killed process leaves the old text or the new one.
-bool IniFile::writeInPlace(const QByteArray &old, const QByteArray &contents)
+bool IniFile::writeInPlace(const Snapshot &snapshot, const QByteArray &contents)
 {
+    const QByteArray &old = snapshot.bytes;
     if (old.size() != contents.size())
         return false;
     qsizetype first = 0;
@@ -245,15 +247,24 @@ bool IniFile::writeInPlace(const QByteArray &old, const QByteArray &contents)
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0 || first / page != last / page)
         return false;
-    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    // Kept open while the name stands for the same file: a counter is written many times a second.
+    if (!m_inPlace.isValid() || m_inPlaceDevice != snapshot.stamp.device || m_inPlaceInode != snapshot.stamp.inode) {
+        m_inPlace = FileDescriptor(::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CLOEXEC));
+        struct stat opened;
+        if (!m_inPlace.isValid() || ::fstat(m_inPlace.get(), &opened) != 0 || opened.st_dev != snapshot.stamp.device
+            || opened.st_ino != snapshot.stamp.inode) {
+            m_inPlace.close();
+            return false;
+        }
+        m_inPlaceDevice = opened.st_dev;
+        m_inPlaceInode = opened.st_ino;
+    }
     const qsizetype length = last - first + 1;
-    const bool written = ::pwrite(fd, contents.constData() + first, size_t(length), off_t(first)) == length;
-    const int error = errno;
-    ::close(fd);
-    if (!written)
+    if (::pwrite(m_inPlace.get(), contents.constData() + first, size_t(length), off_t(first)) != length) {
+        const int error = errno;
+        m_inPlace.close();
         throw EOSError::fromErrno(error, m_fileName);
+    }
     return true;
 }
 

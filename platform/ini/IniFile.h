@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileDescriptor.h"
 #include "files/FileStamp.h"
 
 #include <QByteArray>
@@ -62,11 +63,14 @@ private:
     void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
-    bool writeInPlace(const QByteArray &old, const QByteArray &contents);
+    bool writeInPlace(const Snapshot &old, const QByteArray &contents);
     void replaceFile(const QByteArray &contents);
 
     QString m_fileName;
     Sync m_sync;
     mutable QMutex m_mutex;
     mutable std::optional<Snapshot> m_last;
+    FileDescriptor m_inPlace; // for writes in place, open on the file below
+    dev_t m_inPlaceDevice = 0;
+    ino_t m_inPlaceInode = 0;
 };

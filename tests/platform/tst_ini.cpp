@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 namespace {
@@ -76,6 +78,26 @@ private slots:
 
         QVERIFY(QFile::remove(path));
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26"), -1), -1);
+    }
+
+    // Writes in place go to the file the name stands for now, also after another program put
+    // a new file in its place.
+    void replacedFileIsWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("correos.ini"));
+        IniFile ini(path, IniFile::Sync::ToSystem);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 5);
+        QCOMPARE(ini.incrementInteger(Seccion, QStringLiteral("17/12/26")), 6);
+
+        const QString nuevo = dir.filePath(QStringLiteral("nuevo.ini"));
+        QFile other(nuevo);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("[Correos por dia]\r\n17/12/26=7\r\n");
+        other.close();
+        QVERIFY(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(path).constData()) == 0);
+        QCOMPARE(ini.incrementInteger(Seccion, QStringLiteral("17/12/26")), 8);
+        QCOMPARE(contents(path), QByteArray("[Correos por dia]\r\n17/12/26=8\r\n"));
     }
 };
 
