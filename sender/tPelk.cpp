@@ -669,11 +669,16 @@ TPelkEnvioThread::TSobre TPelkEnvioThread::SiguienteSobre(const TPreparadorCorre
 TMemoriaEnvios::TValores TPelkEnvioThread::ValoresEnviado() const
 {
     const QDateTime ahoraMismo = QDateTime::currentDateTime();
+    // The text shows the minute: written again only when it changes.
+    const qint64 minuto = ahoraMismo.date().toJulianDay() * 24 * 60 + ahoraMismo.time().hour() * 60
+        + ahoraMismo.time().minute();
+    if (minuto != FEnviadoEl.minuto)
+        FEnviadoEl = {minuto, QStringLiteral("Enviado el %1")
+                                  .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))};
     return {{QStringLiteral("Error"), false},
             {QStringLiteral("Status"), int(csEnviados)},
             {QStringLiteral("FechaEnvio"), ahoraMismo},
-            {QStringLiteral("Mensaje"), QStringLiteral("Enviado el %1")
-                                            .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))},
+            {QStringLiteral("Mensaje"), FEnviadoEl.texto},
             {QStringLiteral("Enviado_Desde"), CuentaActual()}};
 }
 

@@ -146,4 +146,10 @@ private:
     QString FMsg;
     QString FCuentaActual;
     QString FMotivoDetencion; // why the campaign stopped for good; empty otherwise
+    struct TEnviadoEl
+    {
+        qint64 minuto = -1; // local, counted from the calendar's start
+        QString texto;
+    };
+    mutable TEnviadoEl FEnviadoEl; // the Mensaje of a sent mail, this thread's only
 };
