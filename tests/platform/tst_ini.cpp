@@ -26,6 +26,12 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestIni : public QObject
@@ -68,36 +74,20 @@ private slots:
         ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 5);
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 5);
 
-        QFile other(path);
-        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        other.write("[Correos por dia]\n17/12/26=1234\n");
-        other.close();
+        QVERIFY(writeFile(path, "[Correos por dia]\n17/12/26=1234\n"));
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 1234);
         ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 1235);
         QCOMPARE(contents(path), QByteArray("[Correos por dia]\r\n17/12/26=1235\r\n"));
 
+        // A new file put in its place takes the next write in place, not the one it replaced.
+        const QString nuevo = dir.filePath(QStringLiteral("nuevo.ini"));
+        QVERIFY(writeFile(nuevo, "[Correos por dia]\r\n17/12/26=2000\r\n"));
+        QVERIFY(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(path).constData()) == 0);
+        QCOMPARE(ini.incrementInteger(Seccion, QStringLiteral("17/12/26")), 2001);
+        QCOMPARE(contents(path), QByteArray("[Correos por dia]\r\n17/12/26=2001\r\n"));
+
         QVERIFY(QFile::remove(path));
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26"), -1), -1);
-    }
-
-    // Writes in place go to the file the name stands for now, also after another program put
-    // a new file in its place.
-    void replacedFileIsWritten()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("correos.ini"));
-        IniFile ini(path, IniFile::Sync::ToSystem);
-        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 5);
-        QCOMPARE(ini.incrementInteger(Seccion, QStringLiteral("17/12/26")), 6);
-
-        const QString nuevo = dir.filePath(QStringLiteral("nuevo.ini"));
-        QFile other(nuevo);
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write("[Correos por dia]\r\n17/12/26=7\r\n");
-        other.close();
-        QVERIFY(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(path).constData()) == 0);
-        QCOMPARE(ini.incrementInteger(Seccion, QStringLiteral("17/12/26")), 8);
-        QCOMPARE(contents(path), QByteArray("[Correos por dia]\r\n17/12/26=8\r\n"));
     }
 };
 
