@@ -146,10 +146,20 @@ Smtp::Client::Envelope TdmSMTP::Sobre(const TSobre &sobre)
     Smtp::Client::Envelope envelope;
     if (sobre.De.isEmpty())
         return envelope;
-    envelope.from = direccionSobre(sobre.De);
+    envelope.from = DireccionSobre(sobre.De);
     for (const QString &direccion : sobre.Para)
-        envelope.recipients << direccionSobre(direccion);
+        envelope.recipients << DireccionSobre(direccion);
     return envelope;
+}
+
+QByteArray TdmSMTP::DireccionSobre(const QString &direccion)
+{
+    constexpr qsizetype Recordadas = 8;
+    if (const auto hecha = m_direcciones.constFind(direccion); hecha != m_direcciones.cend())
+        return *hecha;
+    if (m_direcciones.size() >= Recordadas)
+        m_direcciones.clear();
+    return *m_direcciones.insert(direccion, direccionSobre(direccion));
 }
 
 bool TdmSMTP::FallarMensaje(const Mime::Error &error)

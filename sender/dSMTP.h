@@ -3,6 +3,7 @@
 #include "mime/MessageBuilder.h"
 #include "smtp/SmtpClient.h"
 
+#include <QHash>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -124,7 +125,8 @@ private:
     bool Fallar(const Smtp::Error &error);
     bool Transaccion(const Smtp::Client::Envelope &sobre, const QByteArray &mensaje,
                      const Smtp::Client::Envelope &siguiente);
-    static Smtp::Client::Envelope Sobre(const TSobre &sobre);
+    Smtp::Client::Envelope Sobre(const TSobre &sobre);
+    QByteArray DireccionSobre(const QString &direccion);
 
     bool FUsaSSL = false;
     bool FAutenticacion = false;
@@ -147,4 +149,7 @@ private:
 
     Smtp::Client smtp;
     Mime::MessageBuilder m_msg;
+    // The last addresses in envelope form: every mail repeats its sender, and the one
+    // announced with the mail before.
+    QHash<QString, QByteArray> m_direcciones;
 };
