@@ -14,6 +14,7 @@
 #include "uTextoEjemplo.h"
 #include "uFuncionesXE.h"
 #include "uCursorAplicacion.h"
+#include "uIdioma.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -486,7 +487,7 @@ void TfraHTMLEditor::setFirmas(TFirmas *firmas)
 
 void TfraHTMLEditor::AddLog(const QString &msg)
 {
-    const QString hora = QLocale(QLocale::Spanish, QLocale::Mexico).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yyyy hh:mm"));
+    const QString hora = LocaleProducto().toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yyyy hh:mm"));
     QTextCursor inicio(memLog->document());
     inicio.movePosition(QTextCursor::Start);
     inicio.insertText(QStringLiteral("%1: %2").arg(hora, msg) + (memLog->document()->isEmpty() ? QString() : QStringLiteral("\n")));

@@ -8,6 +8,7 @@
 #include "uCampaigns.h"
 #include "uMyMessage.h"
 #include "uFuncionesXE.h"
+#include "uIdioma.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -233,7 +234,7 @@ private:
 
 QString textoFecha(const QDateTime &fecha)
 {
-    return QLocale().toString(fecha.date(), QStringLiteral("dd-MMM-yyyy"));
+    return LocaleProducto().toString(fecha.date(), QStringLiteral("dd-MMM-yyyy"));
 }
 
 QString textoStatusCampaign(TCampaignStatus status)

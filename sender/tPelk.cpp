@@ -13,18 +13,21 @@
 #include "uConstructorCorreo.h"
 #include "uCuentaSmtp.h"
 #include "uCuentas.h"
+#include "uErrorBase.h"
 #include "uListaTexto.h"
 #include "uOpciones.h"
 #include "uPreparadorCorreo.h"
 #include "uVentanaEnvio.h"
+#include "uIdioma.h"
 
-#include <QLocale>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +63,26 @@ bool esPorEnviar(const QVariant &status)
     default:
         return false;
     }
+}
+
+// The first of `archivos` that a mail could not read.
+std::optional<Mime::Error> archivoIlegible(const QStringList &archivos)
+{
+    for (const QString &archivo : archivos) {
+        try {
+            Mime::MessageBuilder::checkFile(archivo);
+        } catch (const Mime::Error &e) {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+QString TextoArchivoCampaign(const QString &campaign, const Mime::Error &error)
+{
+    return QStringLiteral("%1 Es un archivo de la campaña \"%2\": el envío se detuvo y los destinatarios que faltan "
+                          "siguen pendientes. Corrija el archivo o quítelo de la campaña, y vuelva a enviar.")
+        .arg(error.message(), campaign);
 }
 
 // A server may refuse a mailbox for now this often while the program runs; then it is a failure.
@@ -191,7 +214,7 @@ void TPelkEnvioThread::run()
     } catch (const EDetenerEnvio &e) {
         FMotivoDetencion = e.Texto();
     } catch (const std::exception &e) {
-        error = mensajeDe(e);
+        error = ErrorBase::TextoDe(ErrorBase::TArchivo::Campaign, FCampaign ? FCampaign->ArchivoCampaign() : QString(), e);
     }
     Finalizar(error);
     if (!error.isEmpty()) {
@@ -244,7 +267,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                                            "Este envío se detuvo sin mandar ningún correo.")
                                 .arg(campaign.NombreCampaign()));
     case FileLock::Result::Failed:
-        throw EDetenerEnvio(TextoSinEscritura(campaign, candado.errorString()));
+        throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(candado.errorString())));
     }
     // One commit per recipient: through the log they cost an append each; a thread of the log
     // brings them to the disk while the next mail goes out.
@@ -256,7 +279,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                                            "El envío se detuvo sin mandar ningún correo.")
                                 .arg(mensajeDe(e)));
     }
-    EscribirResultadosGuardados(campaign, archivo);
+    // Outcomes of sent mails that could not be saved find their place before the run's first
+    // mail; the place is given up after the run when nothing is kept there.
+    const auto liberar = qScopeGuard([&archivo] { TMemoriaEnvios::Liberar(archivo); });
+    EscribirResultadosGuardados(campaign, archivo, diario);
 
     const TCambioCuenta porEnviados = setEnviados(FVentana->EnviadosCuenta(), opciones);
     EnPrincipal([&] { AplicarCambio(porEnviados); });
@@ -267,6 +293,13 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // What every mail of the run shares, the plain text included: it comes from the stored
     // body, which a run does not change.
     const ConstructorCorreo::TCorreo comun = ConstructorCorreo::CorreoDeCampaign(campaign);
+    // The campaign's own files, before its first mail: one that cannot be read is no fault of a
+    // recipient, so the run stops with every recipient still to send.
+    ConstructorCorreo::TCorreo deLaCampaign = comun;
+    deLaCampaign.Datos = datos;
+    const QStringList archivosCampaign = ConstructorCorreo::ArchivosDeCampaign(deLaCampaign);
+    if (const std::optional<Mime::Error> ilegible = archivoIlegible(archivosCampaign))
+        throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *ilegible));
     TPreparadorCorreo preparador(HilosDeCorreos);
     bool anunciar = opciones.esperaCorreos <= 0; // see SiguienteSobre
     // The file took a write since the last wait: the next mail's outcome has a place to go.
@@ -290,7 +323,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             try {
                 campaign.setStatus(csEnviando);
             } catch (const std::exception &e) {
-                throw EDetenerEnvio(TextoSinEscritura(campaign, mensajeDe(e)));
+                throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(campaign, e)));
             }
             escribible = true;
         }
@@ -351,6 +384,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 tipoError = fallo.TipoError;
                 temporal = TdmSMTP::TRechazoTemporal::Ninguno;
             } else {
+                if (listo.ErrorArchivo && archivosCampaign.contains(listo.ErrorArchivo->path()))
+                    throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *listo.ErrorArchivo));
                 // At most this mail and the one before may lack their outcome on the disk.
                 if (sinAsegurar.size() >= 2) {
                     Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
@@ -369,23 +404,22 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         TCambioCuenta cambio;
         bool finDeBloque = false;
         if (enviado) {
-            // The day's count counts the mail also when its outcome cannot be written.
-            std::exception_ptr sinResultado;
-            try {
-                Escribir(campaign, archivo, correo, ValoresEnviado(), true);
-            } catch (...) {
-                sinResultado = std::current_exception();
-            }
+            // The day's count counts the mail also when its outcome cannot be written; what
+            // cannot be saved now is kept for the next run.
+            const TMemoriaEnvios::TValores valores = ValoresEnviado();
+            const QString sinFila = Escribir(campaign, valores);
+            QString sinCuenta;
             try {
                 FDm->AumentarCorreoDia();
             } catch (const std::exception &e) {
-                if (!sinResultado)
-                    throw EDetenerEnvio(QStringLiteral("No se pudo anotar el correo enviado a %1 en el contador de "
-                                                       "correos del día: %2 El envío de la campaña se detuvo.")
-                                            .arg(correo, mensajeDe(e)));
+                sinCuenta = mensajeDe(e);
             }
-            if (sinResultado)
-                std::rethrow_exception(sinResultado);
+            if (!sinFila.isEmpty() || !sinCuenta.isEmpty()) {
+                Diferir([this] { FVentana->CorrectoMas(); }); // it went out all the same
+                GuardarEnviado(campaign, {correo, sinFila.isEmpty() ? TMemoriaEnvios::TValores() : valores,
+                                          sinCuenta.isEmpty(), FDm->Hoy()},
+                               sinFila, sinCuenta);
+            }
             memoria.OlvidarRechazos(archivo, correo);
             cambio = setEnviados(FEnviados + 1, opciones);
             ++i;
@@ -396,9 +430,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             const bool porAhora = temporal == TdmSMTP::TRechazoTemporal::Remitente
                 || (temporal == TdmSMTP::TRechazoTemporal::Destinatario
                     && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos);
-            Escribir(campaign, archivo, correo,
-                     porAhora ? ValoresPendiente(mensajeError, tipoError) : ValoresError(mensajeError, tipoError),
-                     false);
+            if (const QString error = Escribir(campaign, porAhora ? ValoresPendiente(mensajeError, tipoError)
+                                                                  : ValoresError(mensajeError, tipoError));
+                !error.isEmpty())
+                throw EDetenerEnvio(TextoSinEscritura(campaign, error));
             cambio = setErrores(FErrores + 1, opciones);
             // A server that asks the sender to slow down ends the block: the next one tries again.
             finDeBloque = temporal == TdmSMTP::TRechazoTemporal::Remitente;
@@ -659,7 +694,7 @@ TMemoriaEnvios::TValores TPelkEnvioThread::ValoresEnviado() const
             {QStringLiteral("Status"), int(csEnviados)},
             {QStringLiteral("FechaEnvio"), ahoraMismo},
             {QStringLiteral("Mensaje"), QStringLiteral("Enviado el %1")
-                                            .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))},
+                                            .arg(LocaleProducto().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))},
             {QStringLiteral("Enviado_Desde"), CuentaActual()}};
 }
 
@@ -678,58 +713,107 @@ TMemoriaEnvios::TValores TPelkEnvioThread::ValoresPendiente(const QString &mensa
 }
 
 // The outcome into the current row as one UPDATE in autocommit, tried again once after a
-// moment (another program may hold the file). An outcome of a sent mail that still cannot
-// be written is kept for later runs, which never send that recipient again; the campaign
-// stops either way.
-void TPelkEnvioThread::Escribir(TCampaign &campaign, const QString &archivo, const QString &correo,
-                                const TMemoriaEnvios::TValores &valores, bool enviado)
+// moment (another program may hold the file). Returns why it could not be written, in words
+// for the user; empty when it was.
+QString TPelkEnvioThread::Escribir(TCampaign &campaign, const TMemoriaEnvios::TValores &valores)
 {
-    const auto escribir = [&] {
-        for (const auto &[columna, valor] : valores)
-            campaign.setCorreoValor(columna, valor);
-        campaign.CorreoPost();
-    };
     QString error;
     for (int intento = 0; intento < IntentosDeEscritura; ++intento) {
         if (intento > 0)
             QThread::msleep(PausaEntreIntentos);
         try {
-            escribir();
-            return;
+            for (const auto &[columna, valor] : valores)
+                campaign.setCorreoValor(columna, valor);
+            campaign.CorreoPost();
+            return {};
         } catch (const std::exception &e) {
-            error = mensajeDe(e);
+            error = MotivoDe(campaign, e);
             campaign.DataSourceCorreos()->cancel();
         }
     }
-    if (enviado) {
-        FDm->MemoriaEnvios().GuardarResultado(archivo, {correo, valores});
-        throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el "
-                                           "archivo de la campaña \"%2\": %3. No se volverá a enviar a ese "
-                                           "destinatario; el envío de la campaña se detuvo. Revise el espacio en "
-                                           "disco, los permisos de la carpeta o si otro programa tiene abierta la "
-                                           "campaña, y vuelva a enviar.")
-                                .arg(correo, campaign.NombreCampaign(), error));
-    }
-    throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+    return error;
 }
 
-// Outcomes that an earlier run of this campaign could not write, before anything is sent.
-void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo)
+// A mail that went out but whose row (`sinFila`) or day's count (`sinCuenta`) could not be
+// written: kept where the next run finds it, which saves it before sending anything. The
+// campaign stops; the notice promises no more than what was kept.
+void TPelkEnvioThread::GuardarEnviado(const TCampaign &campaign, const TMemoriaEnvios::TResultado &resultado,
+                                      const QString &sinFila, const QString &sinCuenta)
+{
+    const bool guardado = FDm->MemoriaEnvios().GuardarResultado(campaign.ArchivoCampaign(), resultado);
+    if (sinFila.isEmpty())
+        throw EDetenerEnvio(QStringLiteral("No se pudo anotar el correo enviado a %1 en el contador de correos del "
+                                           "día: %2 %3El envío de la campaña se detuvo.")
+                                .arg(resultado.Correo, sinCuenta,
+                                     guardado ? QStringLiteral("Se anotará al volver a enviar. ") : QString()));
+    if (guardado)
+        throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el "
+                                           "archivo de la campaña \"%2\". %3 No se volverá a enviar a ese "
+                                           "destinatario: el resultado se guardará al volver a enviar. El envío de "
+                                           "la campaña se detuvo.")
+                                .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
+    throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el archivo "
+                                       "de la campaña \"%2\" ni en ningún otro lugar. %3 Mientras el programa siga "
+                                       "abierto no se le volverá a enviar; si se cierra antes de guardarlo, ese "
+                                       "destinatario puede recibir el correo otra vez. El envío de la campaña se "
+                                       "detuvo.")
+                            .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
+}
+
+// Outcomes of sent mails that an earlier run could not save, before anything is sent; then
+// the place where they were kept is emptied and made ready for this run.
+void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo,
+                                                   Db::WriteAheadLog &diario)
 {
     TMemoriaEnvios &memoria = FDm->MemoriaEnvios();
-    for (const TMemoriaEnvios::TResultado &resultado : memoria.Resultados(archivo)) {
-        if (campaign.Find(resultado.Correo))
-            Escribir(campaign, archivo, resultado.Correo, resultado.Valores, true);
-        memoria.QuitarResultado(archivo, resultado.Correo);
+    QList<TMemoriaEnvios::TResultado> guardados;
+    try {
+        TMemoriaEnvios::Reservar(archivo);
+        guardados = memoria.Resultados(archivo);
+    } catch (const std::exception &e) {
+        throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(mensajeDe(e))));
+    }
+    if (guardados.isEmpty())
+        return;
+    for (const TMemoriaEnvios::TResultado &resultado : guardados) {
+        if (resultado.Valores.isEmpty() || !campaign.Find(resultado.Correo))
+            continue;
+        if (const QString error = Escribir(campaign, resultado.Valores); !error.isEmpty())
+            throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+    }
+    Asegurar(diario, diario.flush());
+    try {
+        for (const TMemoriaEnvios::TResultado &resultado : guardados) {
+            if (!resultado.Contado)
+                FDm->AumentarCorreoDia(resultado.Dia);
+        }
+        memoria.QuitarResultados(archivo);
+    } catch (const std::exception &e) {
+        throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(mensajeDe(e))));
     }
 }
 
 QString TPelkEnvioThread::TextoSinEscritura(const TCampaign &campaign, const QString &motivo)
 {
-    return QStringLiteral("No se puede escribir en el archivo de la campaña \"%1\": %2. El envío se detuvo sin "
-                          "mandar más correos. Revise el espacio en disco, los permisos de la carpeta o si otro "
-                          "programa tiene abierta la campaña, y vuelva a enviar.")
+    return QStringLiteral("No se puede escribir en el archivo de la campaña \"%1\". %2 El envío se detuvo sin "
+                          "mandar más correos; vuelva a enviar cuando lo haya resuelto.")
         .arg(campaign.NombreCampaign(), motivo);
+}
+
+// A reason the system gave, with what the user can look at.
+QString TPelkEnvioThread::MotivoDe(const QString &texto)
+{
+    return QStringLiteral("%1. Revise el espacio en disco, los permisos de la carpeta o si otro programa tiene "
+                          "abierta la campaña.")
+        .arg(texto);
+}
+
+// A database error of the campaign file put into words, or another reason as above.
+QString TPelkEnvioThread::MotivoDe(const TCampaign &campaign, const std::exception &error)
+{
+    if (dynamic_cast<const Db::Error *>(&error))
+        return ErrorBase::TextoDe(ErrorBase::TArchivo::Campaign, campaign.ArchivoCampaign(), error);
+    return MotivoDe(mensajeDe(error));
 }
 
 // The outcomes committed before `flush` are on the disk, or the campaign stops.

@@ -275,14 +275,13 @@ QStringList CambiarAcentos(QStringList lineas)
     return ListaTexto::Lineas(resultado);
 }
 
-bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+namespace {
+
+// Calls `cada(inicio, cierre, nombre)` for every picture reference "{UID}_files/<name>" of
+// `texto` that ends on its line and names a plain file.
+template <typename Cada>
+void referenciasImagenes(const QString &texto, const QString &prefijo, Cada &&cada)
 {
-    const QString prefijo = uid + SufijoImagenes;
-    const QString carpeta = rutaCampaigns + prefijo;
-    const QString texto = ListaTexto::Texto(html);
-    QHash<QString, QString> cids; // file name -> Content-ID
-    QString resultado;
-    qsizetype copiado = 0;
     qsizetype p = texto.indexOf(prefijo);
     while (p >= 0) {
         const qsizetype q = cierreReferencia(texto, p);
@@ -292,20 +291,52 @@ bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QStrin
         }
         const QString nombre = texto.mid(p, q - p).remove(prefijo);
         // The name comes from the body file: never a path out of the picture folder.
-        if (FileNames::isPlainFileName(nombre)) {
-            auto cid = cids.constFind(nombre);
-            if (cid == cids.cend())
-                cid = cids.insert(nombre, msg.addInlinePicture(carpeta + nombre));
-            resultado.append(QStringView(texto).mid(copiado, p - copiado)).append(EsquemaCid).append(*cid);
-            copiado = q;
-        }
+        if (FileNames::isPlainFileName(nombre))
+            cada(p, q, nombre);
         p = texto.indexOf(prefijo, q);
     }
+}
+
+} // namespace
+
+bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+{
+    const QString prefijo = uid + SufijoImagenes;
+    const QString carpeta = rutaCampaigns + prefijo;
+    const QString texto = ListaTexto::Texto(html);
+    QHash<QString, QString> cids; // file name -> Content-ID
+    QString resultado;
+    qsizetype copiado = 0;
+    referenciasImagenes(texto, prefijo, [&](qsizetype p, qsizetype q, const QString &nombre) {
+        auto cid = cids.constFind(nombre);
+        if (cid == cids.cend())
+            cid = cids.insert(nombre, msg.addInlinePicture(carpeta + nombre));
+        resultado.append(QStringView(texto).mid(copiado, p - copiado)).append(EsquemaCid).append(*cid);
+        copiado = q;
+    });
     if (cids.isEmpty())
         return false;
     resultado.append(QStringView(texto).mid(copiado));
     html = ListaTexto::Lineas(resultado);
     return true;
+}
+
+QStringList ArchivosDeCampaign(const TCorreo &correo)
+{
+    const QString prefijo = correo.UID + SufijoImagenes;
+    const QString carpeta = correo.Datos.RutaCampaigns + prefijo;
+    // As the mails refer to them: after the accented letters became entities.
+    const QString texto = ListaTexto::Texto(CambiarAcentos(CuerpoHtml(correo)));
+    QStringList archivos;
+    referenciasImagenes(texto, prefijo, [&](qsizetype, qsizetype, const QString &nombre) {
+        if (!archivos.contains(carpeta + nombre))
+            archivos << carpeta + nombre;
+    });
+    for (const QString &adjunto : correo.Attachments) {
+        if (!archivos.contains(adjunto))
+            archivos << adjunto;
+    }
+    return archivos;
 }
 
 void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo)

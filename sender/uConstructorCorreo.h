@@ -122,6 +122,10 @@ QStringList CambiarAcentos(QStringList lineas);
 // whose name is no plain file name, is left as it is. True when a picture was added.
 bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid,
                       const QString &rutaCampaigns);
+// The files that every mail of the campaign carries, each once: the pictures its body refers
+// to (the body read as for a mail, without merge values) and its attachments. `correo` needs
+// the campaign's part and Datos.RutaCampaigns. Throws as CuerpoHtml.
+QStringList ArchivosDeCampaign(const TCorreo &correo);
 // One attached file; read when the message is written.
 void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo);
 
