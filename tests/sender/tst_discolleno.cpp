@@ -40,10 +40,28 @@ struct EntornoDisco
         QDir().mkpath(dm->RutaCampaigns());
         hecho = crearDatosEnvio(*dm, peer.port(), Destinatarios, 0);
         archivo = hecho.campaigns.first().archivo;
+        abrir();
+    }
+
+    // The sender's module, the campaign and the window double on the files made.
+    void abrir()
+    {
+        if (!dm) {
+            dm = std::make_unique<TdmWexoPrueba>();
+            dm->AbrirBase(QFileInfo(hecho.base).fileName());
+        }
         dm->AbrirCuentas(true);
         campaign = std::make_unique<TCampaign>(dm.get(), QStringLiteral("Promo"));
         campaign->Cargar();
         ventana = std::make_unique<VentanaPrueba>(*dm, campaign.get());
+    }
+
+    // All of them closed, so that the disk can be mounted again.
+    void cerrar()
+    {
+        ventana.reset();
+        campaign.reset();
+        dm.reset();
     }
 
     // One run in this process; the disk fills (and `alLlenar` runs) when the mail to
@@ -159,6 +177,26 @@ private slots:
         QVERIFY2(aviso.contains(QStringLiteral("ni en ningún otro lugar")), qPrintable(aviso));
         QVERIFY2(!aviso.contains(QStringLiteral("No se volverá a enviar")), qPrintable(aviso));
         QCOMPARE(e.dm->CorreosDeHoy(), LlenoAntesDel);
+    }
+
+    // A data folder that became read-only: the run stops before any mail, saying so in Spanish.
+    void carpetaDeSoloLectura()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        EntornoDisco e(peer);
+        QVERIFY2(e.disco.isMounted(), qPrintable(e.disco.errorString()));
+        e.cerrar();
+        QVERIFY(e.disco.setReadOnly(true));
+        e.abrir();
+        QVERIFY(correrEnvio(*e.dm, *e.ventana, *e.campaign, e.dm->Cuentas()->ID()));
+
+        QCOMPARE(peer.messages().size(), 0);
+        QCOMPARE(e.status(), QStringList(Destinatarios, QStringLiteral("0")));
+        QCOMPARE(e.ventana->detenciones.size(), 1);
+        const QString aviso = e.ventana->detenciones.first();
+        QVERIFY2(aviso.contains(QStringLiteral("solo lectura")) && !aviso.contains(QStringLiteral("Read-only")),
+                 qPrintable(aviso));
     }
 };
 

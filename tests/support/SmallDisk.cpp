@@ -89,6 +89,12 @@ bool SmallDisk::fill()
     return full;
 }
 
+bool SmallDisk::setReadOnly(bool readOnly)
+{
+    const unsigned long flags = readOnly ? MS_REMOUNT | MS_RDONLY : MS_REMOUNT;
+    return ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr, flags, nullptr) == 0;
+}
+
 void SmallDisk::release()
 {
     QFile::remove(fillerPath(m_folder));

@@ -24,6 +24,9 @@ public:
     bool fill();
     // Gives the space back.
     void release();
+    // Mounts it again read-only (no file on it may be open for writing), or writable; false
+    // when that failed.
+    bool setReadOnly(bool readOnly);
 
 private:
     QString m_folder;
