@@ -19,6 +19,7 @@
 
 class IVentanaEnvio;
 class TCampaign;
+enum TCampaignStatus : int;
 class TPreparadorCorreo;
 class TdmWexo;
 namespace Db {
@@ -114,6 +115,8 @@ private:
     static QString MotivoDe(const QString &texto);
     static QString MotivoDe(const TCampaign &campaign, const std::exception &error);
     static void Asegurar(Db::WriteAheadLog &diario, std::uint64_t flush);
+    static TCampaignStatus StatusAlTerminar(const TCampaign &campaign);
+    void DejarStatus();
     static QString TextoPausa(qint64 segundos);
     void EsperarPausa(Reloj::time_point fin, qint64 segundos);
 
@@ -139,6 +142,7 @@ private:
     std::atomic<int> FErrores = 0;
     std::atomic<qint64> FIDCuentaActual = 0;
     bool FCuentaPredeterminadaUso = false;
+    bool FMarcoEnviando = false; // this run stored the campaign's status "Enviando"
     bool FAdjuntos = false;
     QStringList FBody;
     QStringList FBodyText;
