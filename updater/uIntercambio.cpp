@@ -3,6 +3,7 @@
 #include "uErrores.h"
 
 #include "OsError.h"
+#include "files/FileNames.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -44,6 +45,23 @@ QString padre(const QString &ruta)
     return QFileInfo(ruta).path();
 }
 
+// A rename that never replaces what is there, so each step can be told done or not from the
+// files; where the file system cannot promise that, the check just before stands in.
+int renombrar(const QString &de, const QString &a)
+{
+    const QByteArray origen = nombre(de);
+    const QByteArray destino = nombre(a);
+    if (::renameat2(AT_FDCWD, origen.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (hay(a)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(origen.constData(), destino.constData());
+}
+
 QByteArray codificar(const QString &ruta)
 {
     return ruta.toUtf8().toPercentEncoding("/");
@@ -83,26 +101,39 @@ void TIntercambio::setPreparacion(const QString &preparacion)
     m_preparacion = relativo(preparacion);
 }
 
+std::optional<bool> TIntercambio::planeado(const QString &relativo) const
+{
+    const auto propio = m_planeado.constFind(relativo);
+    if (propio != m_planeado.cend())
+        return propio.value();
+    // Below a planned path only what is planned itself will be there: a folder moved away
+    // takes its content along, a new folder starts empty.
+    for (QString arriba = padre(relativo); arriba != QLatin1String(".") && !arriba.isEmpty(); arriba = padre(arriba)) {
+        if (m_planeado.contains(arriba))
+            return false;
+    }
+    return std::nullopt;
+}
+
 bool TIntercambio::existe(const QString &relativo) const
 {
-    const auto planeado = m_planeado.constFind(relativo);
-    return planeado != m_planeado.cend() ? planeado.value() : hay(ruta(relativo));
+    return planeado(relativo).value_or(hay(ruta(relativo)));
 }
 
 bool TIntercambio::esCarpeta(const QString &relativo) const
 {
-    const auto planeado = m_planeado.constFind(relativo);
-    if (planeado != m_planeado.cend())
-        return planeado.value() && m_carpetasNuevas.contains(relativo);
+    const std::optional<bool> plan = planeado(relativo);
+    if (plan)
+        return *plan && m_carpetasNuevas.contains(relativo);
     return QFileInfo(ruta(relativo)).isDir();
 }
 
 bool TIntercambio::SeraArchivo(const QString &archivo) const
 {
     const QString r = QDir::cleanPath(archivo);
-    const auto planeado = m_planeado.constFind(r);
-    if (planeado != m_planeado.cend())
-        return planeado.value() && !m_carpetasNuevas.contains(r);
+    const std::optional<bool> plan = planeado(r);
+    if (plan)
+        return *plan && !m_carpetasNuevas.contains(r);
     return QFileInfo(ruta(r)).isFile();
 }
 
@@ -237,7 +268,7 @@ bool TIntercambio::hacer(const Paso &paso, QString &error) const
             error = QStringLiteral("No se pudo crear la carpeta %1: %2").arg(paso.destino, EOSError::TextoSistema(errno));
             return false;
         }
-    } else if (::renameat2(AT_FDCWD, nombre(ruta(paso.origen)).constData(), AT_FDCWD, nombre(ruta(paso.destino)).constData(), RENAME_NOREPLACE) != 0) {
+    } else if (renombrar(ruta(paso.origen), ruta(paso.destino)) != 0) {
         error = QStringLiteral("No se pudo colocar %1: %2").arg(paso.destino, EOSError::TextoSistema(errno));
         return false;
     }
@@ -256,7 +287,7 @@ bool TIntercambio::deshacer(const Paso &paso, QString &error) const
         return true;
     }
     QDir().mkpath(padre(ruta(paso.origen)));
-    if (::renameat2(AT_FDCWD, nombre(ruta(paso.destino)).constData(), AT_FDCWD, nombre(ruta(paso.origen)).constData(), RENAME_NOREPLACE) != 0) {
+    if (renombrar(ruta(paso.destino), ruta(paso.origen)) != 0) {
         error = QStringLiteral("No se pudo restaurar %1 desde %2: %3").arg(paso.origen, paso.destino, EOSError::TextoSistema(errno));
         return false;
     }
@@ -383,6 +414,16 @@ bool TIntercambio::leerDiario(QString &error)
     if (plan) {
         error = QStringLiteral("el plan está incompleto");
         return false;
+    }
+    // Every path of the journal lies inside the program folder.
+    QStringList rutas{m_preparacion};
+    for (const Paso &paso : std::as_const(m_pasos))
+        rutas << paso.destino << (paso.carpeta ? paso.destino : paso.origen);
+    for (const QString &r : std::as_const(rutas)) {
+        if (r.isEmpty() || !FileNames::isInsideFolder(ruta(r), m_carpeta.path())) {
+            error = QStringLiteral("nombra %1, fuera de la carpeta del programa").arg(r);
+            return false;
+        }
     }
     // The one step after the last record may have run without its record.
     if (!deshaciendo && m_hechos < m_pasos.size() && hechoEnArchivos(m_pasos.at(m_hechos)))

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The swap of an update's files into the program folder, journaled so that however the process
 // ends the folder holds the complete old set or the complete new set.
@@ -90,6 +91,8 @@ private:
 
     QString ruta(const QString &relativo) const { return m_carpeta.filePath(relativo); }
     QString relativo(const QString &ruta) const;
+    // What the plan says will be at `relativo`; nothing when the plan does not touch it.
+    std::optional<bool> planeado(const QString &relativo) const;
     bool existe(const QString &relativo) const;
     bool esCarpeta(const QString &relativo) const;
     void crearCarpetas(const QString &relativo);

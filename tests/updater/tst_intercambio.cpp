@@ -253,6 +253,25 @@ private slots:
         QVERIFY(!dicho.contains(QStringLiteral("Presione Enter")));
     }
 
+    void diarioQueSaleDeLaCarpeta()
+    {
+        // A journal is a file of the folder like any other: one that names paths outside the
+        // folder is left alone, and so is everything it names.
+        QTemporaryDir base;
+        const QDir b(base.path());
+        QVERIFY(b.mkpath("programa") && b.mkpath("victima"));
+        Fixtures::writeFile(b.filePath("victima/dato.txt"), "no se toca");
+        Fixtures::writeFile(b.filePath("programa/tesdra"), "tesdra");
+        Fixtures::writeFile(b.filePath("programa/" + TIntercambio::NombreDiario()),
+                            "diario-actualizacion 1\npreparacion ../victima\nmover tesdra ../victima/tesdra\nfin\n");
+        const TIntercambio intercambio(b.filePath("programa"));
+        QCOMPARE(intercambio.Recuperado().resultado, TIntercambio::Recuperacion::Resultado::Incompleta);
+        QVERIFY(intercambio.Recuperado().lineas.join(u' ').contains(QStringLiteral("fuera de la carpeta del programa")));
+        QCOMPARE(LeerArchivo(b.filePath("victima/dato.txt")), QByteArray("no se toca"));
+        QCOMPARE(LeerArchivo(b.filePath("programa/tesdra")), QByteArray("tesdra"));
+        QVERIFY(QFile::exists(b.filePath("programa/" + TIntercambio::NombreDiario())));
+    }
+
     void matarAlAzar()
     {
         // A larger update (20 files of 256 KB), killed with SIGKILL at random points: half of
