@@ -604,11 +604,9 @@ void TfraHTMLEditor::QuitarRelleno()
     const int posicion = std::exchange(FRelleno, -1);
     FQuitandoRelleno = true;
     QTextCursor c(FDocumento);
-    c.joinPreviousEditBlock(); // one undo step with the content that replaced it
     c.setPosition(posicion);
     c.setPosition(posicion + 1, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    c.endEditBlock();
+    c.removeSelectedText(); // an undo step of its own: undone, the space is back as it was
     FQuitandoRelleno = false;
 }
 

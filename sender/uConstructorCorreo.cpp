@@ -339,7 +339,9 @@ QString sinEntidades(QString texto)
 
 QStringList QuitarImagenesLocales(QStringList &html)
 {
-    static const QRegularExpression imagen(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    // Quoted values may hold a ">" of their own.
+    static const QRegularExpression imagen(QStringLiteral("<img\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression src(QStringLiteral("\\ssrc\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QString texto = ListaTexto::Texto(html);

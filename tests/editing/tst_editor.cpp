@@ -342,6 +342,7 @@ private slots:
         QVERIFY(!marco.Modificado());
         QCOMPARE(cambio.size(), 0);
         escribir(marco, QStringLiteral("ab"));
+        QCOMPARE(marco.Documento()->toPlainText(), QStringLiteral("ab")); // the space went with the first letter
         QVERIFY(marco.Modificado());
         QCOMPARE(cambio.size(), 2);
         QCOMPARE(cambio.first().first().value<QObject *>(), red(marco));

@@ -306,6 +306,7 @@ private slots:
         QTest::newRow("ruta relativa sin comillas") << "<img src=otro_files/x.png>" << "" << QStringList{"otro_files/x.png"};
         QTest::newRow("unidad de Windows") << "<img alt=\"\" src=\"C:\\fotos\\x.png\">" << ""
                                            << QStringList{"C:\\fotos\\x.png"};
+        QTest::newRow("un > entre comillas") << "<img alt=\"a>b\" src=\"/x.png\">c" << "c" << QStringList{"/x.png"};
         QTest::newRow("entidades") << "<img src=\"/fotos/jos&eacute; &amp; ana.png\">" << ""
                                    << QStringList{"/fotos/josé & ana.png"};
         const QString quedan = "<img src=\"cid:123\"><img src=\"https://velora.test/a.png\"><img src=\"http://v.test/b.gif\">"
