@@ -201,12 +201,14 @@ QString textoVisible(const QString &texto)
     return r;
 }
 
-// Tabs keep their width in a span of preserved white space, which no merge value reaches.
-QString conTabulaciones(const QString &html)
+// Tabs keep their width in a span of preserved white space, which no merge value reaches,
+// with the editor's tab stops.
+QString conTabulaciones(const QString &html, qreal distancia)
 {
-    static const QRegularExpression tabulaciones(QStringLiteral("\\t+"));
+    static const QRegularExpression tabulaciones(QStringLiteral("(\\t+)"));
     QString r = html;
-    r.replace(tabulaciones, QStringLiteral("<span style=\"white-space:pre\">\\0</span>"));
+    r.replace(tabulaciones, QLatin1String("<span style=\"white-space:pre;tab-size:") + px(distancia)
+                                + QLatin1String("\">\\1</span>"));
     return r;
 }
 
@@ -379,7 +381,7 @@ private:
         for (qsizetype i = 0; i < lineas.size(); ++i) {
             if (i > 0)
                 FHtml += QLatin1String("<br>");
-            FHtml += conTabulaciones(escapar(lineas.at(i), false));
+            FHtml += conTabulaciones(escapar(lineas.at(i), false), FDoc.defaultTextOption().tabStopDistance());
         }
         FHtml += enlace ? QLatin1String("</a>") : QLatin1String("</span>");
     }

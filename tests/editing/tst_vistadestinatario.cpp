@@ -184,6 +184,8 @@ private slots:
             escribir(marco, QStringLiteral("    sangría de cuatro"));
             QTest::keyClick(red(marco), Qt::Key_Return, Qt::ShiftModifier);
             escribir(marco, QStringLiteral("  otra   línea"));
+            enter(marco);
+            escribir(marco, QStringLiteral("uno\tdos\t\ttres"));
             break;
         case 2:
         case 3:
