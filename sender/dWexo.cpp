@@ -100,7 +100,8 @@ void TdmWexo::ActualizarCampaigns()
             const TResumenCampaign resumen = TResumenCampaign::Leer(archivo);
             if (resumen.ParaSinEnviar <= 0)
                 continue;
-            const qsizetype status = resumen.Status;
+            // A card lists To rows still to send, so it never reads as sent.
+            const qsizetype status = StatusSegunPendientes(resumen.Status, resumen.ParaSinEnviar);
             TFilaCampaign fila;
             fila.Imagen = TListaCampaigns::ImagenCampaign;
             fila.Nombre = campaign->NombreCampaign();

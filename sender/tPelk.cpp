@@ -191,8 +191,10 @@ void TPelkEnvioThread::run()
         Ejecutar(opciones, datos);
     } catch (const EDetenerEnvio &e) {
         FMotivoDetencion = e.Texto();
+        DejarStatus();
     } catch (const std::exception &e) {
         error = mensajeDe(e);
+        DejarStatus();
     }
     Finalizar(error);
     if (!error.isEmpty()) {
@@ -291,6 +293,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (!escribible || campaign.Status() != csEnviando) {
             try {
                 campaign.setStatus(csEnviando);
+                FMarcoEnviando = true;
             } catch (const std::exception &e) {
                 throw EDetenerEnvio(TextoSinEscritura(campaign, mensajeDe(e)));
             }
@@ -371,11 +374,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 tipoError = FdmSMTP->TipoError();
                 temporal = FdmSMTP->RechazoTemporal();
             }
-            if (!enviado)
-                lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
         }
         TCambioCuenta cambio;
         bool finDeBloque = false;
+        bool aplazado = false; // refused for now: tried again in a later block, no failure
         if (enviado) {
             // The day's count counts the mail also when its outcome cannot be written.
             std::exception_ptr sinResultado;
@@ -398,14 +400,22 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             cambio = setEnviados(FEnviados + 1, opciones);
             ++i;
         } else {
-            lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
             // A refusal for now leaves the recipient to send. A mailbox refused again and again
             // fails in the end; a sender's limit is no fault of the recipient it hit.
-            const bool porAhora = temporal == TdmSMTP::TRechazoTemporal::Remitente
+            aplazado = temporal == TdmSMTP::TRechazoTemporal::Remitente
                 || (temporal == TdmSMTP::TRechazoTemporal::Destinatario
                     && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos);
+            if (aplazado) {
+                lineas << QStringLiteral("El servidor aplazó el correo a %1: %2. Se volverá a intentar en el "
+                                         "siguiente bloque.")
+                              .arg(correo, mensajeError);
+            } else {
+                if (conectado)
+                    lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
+                lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
+            }
             Escribir(campaign, archivo, correo,
-                     porAhora ? ValoresPendiente(mensajeError, tipoError) : ValoresError(mensajeError, tipoError),
+                     aplazado ? ValoresPendiente(mensajeError, tipoError) : ValoresError(mensajeError, tipoError),
                      false);
             cambio = setErrores(FErrores + 1, opciones);
             // A server that asks the sender to slow down ends the block: the next one tries again.
@@ -424,12 +434,12 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         const QString textoPausa = TextoPausa(opciones.esperaCorreos);
         if (pausa)
             setMsg(textoPausa);
-        Diferir([this, lineas, enviado, cambio, pausa, textoPausa] {
+        Diferir([this, lineas, enviado, aplazado, cambio, pausa, textoPausa] {
             for (const QString &linea : lineas)
                 FVentana->AgregarLog(linea);
             if (enviado)
                 FVentana->CorrectoMas();
-            else
+            else if (!aplazado)
                 FVentana->ErrorMas();
             AplicarCambio(cambio);
             FVentana->IniciarTotales();
@@ -450,7 +460,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     VaciarDiferidas();
     for (const std::uint64_t flush : sinAsegurar)
         Asegurar(diario, flush);
-    campaign.setStatus(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada);
+    campaign.setStatus(StatusAlTerminar(campaign));
     campaign.setFechaEnviado(QDateTime::currentDateTime());
     const QString texto = AvisoCampaign::Texto(campaign.NombreCampaign(), FVentana->PorEnviar(),
                                                campaign.TotalCorreosEnviados(), campaign.TotalCorreosError());
@@ -494,6 +504,25 @@ void TPelkEnvioThread::Finalizar(QString &error)
         if (!FDetener && FMotivoDetencion.isEmpty() && FVentana->PorEnviarCampaign() > 0)
             EnPrincipal([this] { FVentana->IniciarTimer(); });
     });
+}
+
+// Sent, or sent with errors, only when no To recipient is left to send; pending until then.
+TCampaignStatus TPelkEnvioThread::StatusAlTerminar(const TCampaign &campaign)
+{
+    return StatusSegunPendientes(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada,
+                                 campaign.TotalParaSinEnviar());
+}
+
+// A run cut short does not leave its campaign reading "Enviando"; the file may well refuse
+// this write too, and then the error in hand is the one to tell.
+void TPelkEnvioThread::DejarStatus()
+{
+    if (!FCampaign || !FMarcoEnviando)
+        return;
+    try {
+        FCampaign->setStatus(StatusAlTerminar(*FCampaign));
+    } catch (const std::exception &) {
+    }
 }
 
 void TPelkEnvioThread::IniciarEnvios()
@@ -668,7 +697,9 @@ TMemoriaEnvios::TValores TPelkEnvioThread::ValoresEnviado() const
             {QStringLiteral("FechaEnvio"), ahoraMismo},
             {QStringLiteral("Mensaje"), QStringLiteral("Enviado el %1")
                                             .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))},
-            {QStringLiteral("Enviado_Desde"), CuentaActual()}};
+            {QStringLiteral("Enviado_Desde"), CuentaActual()},
+            // A reply of an earlier try (a deferral) is no longer this row's outcome.
+            {QStringLiteral("TipoError"), QVariant()}};
 }
 
 TMemoriaEnvios::TValores TPelkEnvioThread::ValoresError(const QString &mensajeError, const QString &tipoError)

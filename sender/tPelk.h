@@ -19,6 +19,7 @@
 
 class IVentanaEnvio;
 class TCampaign;
+enum TCampaignStatus : int;
 class TPreparadorCorreo;
 class TdmWexo;
 namespace Db {
@@ -112,6 +113,8 @@ private:
     void EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo);
     static QString TextoSinEscritura(const TCampaign &campaign, const QString &motivo);
     static void Asegurar(Db::WriteAheadLog &diario, std::uint64_t flush);
+    static TCampaignStatus StatusAlTerminar(const TCampaign &campaign);
+    void DejarStatus();
     static QString TextoPausa(qint64 segundos);
     void EsperarPausa(Reloj::time_point fin, qint64 segundos);
 
@@ -137,6 +140,7 @@ private:
     std::atomic<int> FErrores = 0;
     std::atomic<qint64> FIDCuentaActual = 0;
     bool FCuentaPredeterminadaUso = false;
+    bool FMarcoEnviando = false; // this run stored the campaign's status "Enviando"
     bool FAdjuntos = false;
     QStringList FBody;
     QStringList FBodyText;

@@ -584,8 +584,8 @@ private slots:
         QCOMPARE(envio.statusPara().count(QStringLiteral("1")), enviados);
         QCOMPARE(envio.statusPara().count(QStringLiteral("0")), 5 - enviados);
         QCOMPARE(envio.e.dm.CorreosDeHoy(), yaHoy + enviados);
-        // The campaign is marked at the end of every run, whatever is left.
-        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"2"}));
+        // The campaign is marked at the end of every run: pending while mails are left.
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"0"}));
         QCOMPARE(envio.ventana->timers, 1); // mails remain: the window counts down to the next block
     }
 
@@ -677,7 +677,7 @@ private slots:
         QCOMPARE(envio.statusPara(), QStringList({"1", "0", "0", "0"}));
         QCOMPARE(envio.ventana->lineas(QStringLiteral("Enviando (")).size(), 1);
         QCOMPARE(envio.ventana->timers, 0);
-        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"2"}));
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"0"}));
         QCOMPARE(envio.e.dm.notificaciones,
                  QStringList({notificacion(QStringLiteral("A la campaña Promo le quedan 3 correos pendientes."))}));
     }
