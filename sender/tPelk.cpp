@@ -22,6 +22,7 @@
 
 #include <QMutexLocker>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTime>
 
 #include <chrono>
@@ -303,6 +304,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     if (const std::optional<Mime::Error> ilegible = archivoIlegible(archivosCampaign))
         throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *ilegible));
     TPreparadorCorreo preparador(HilosDeCorreos);
+    QSet<QString> imagenesOmitidas; // reported once a run
     bool anunciar = opciones.esperaCorreos <= 0; // see SiguienteSobre
     // The file took a write since the last wait: the next mail's outcome has a place to go.
     bool escribible = false;
@@ -377,6 +379,12 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             FBody = std::move(listo.Html);
             FBodyText = std::move(listo.Texto);
             FAdjuntos = listo.Adjuntos;
+            for (const QString &imagen : std::as_const(listo.ImagenesOmitidas)) {
+                if (!imagenesOmitidas.contains(imagen)) {
+                    imagenesOmitidas.insert(imagen);
+                    lineas << ConstructorCorreo::TextoImagenOmitida(imagen);
+                }
+            }
             // With no wait between mails the next ones are built while this one goes out.
             if (opciones.esperaCorreos <= 0)
                 EncargarSiguientes(preparador, comun, recipients, destinatario, datos);

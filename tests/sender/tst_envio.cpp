@@ -8,6 +8,7 @@
 #include "dSMTP.h"
 #include "db/Values.h"
 #include "fMainWexo.h"
+#include "uConstructorCorreo.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -233,6 +234,29 @@ private slots:
         const QJsonObject resumen = peer.parse(0);
         QCOMPARE(SmtpPeer::structure(resumen), QStringLiteral("multipart/mixed(text/html,text/plain)"));
         QCOMPARE(campo(nodo(resumen, {0}), "text").trimmed(), QStringLiteral("<p>Canci&oacute;n para \n Ana </p>"));
+    }
+
+    // Pictures of this machine that are not embedded never leave it: left out of every mail,
+    // said once in the run's report. Web pictures stay.
+    void imagenesLocales()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
+        Fixtures::writeFile(envio.hecho.campaigns.first().cuerpo,
+                            QStringLiteral("<p>Hola [NOMBRE]<img src=\"file:///etc/secreto.png\" alt=\"\">"
+                                           "<img src=\"/home/josé/foto.png\"><img src=\"https://velora.test/logo.png\"></p>")
+                                .toUtf8());
+        QVERIFY(envio.correr());
+        QCOMPARE(peer.messages().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString html = campo(nodo(peer.parse(i), {0}), "text");
+            QVERIFY2(!html.contains(QStringLiteral("/etc/")) && !html.contains(QStringLiteral("/home/")), qPrintable(html));
+            QVERIFY(html.contains(QStringLiteral("<img src=\"https://velora.test/logo.png\">")));
+        }
+        QCOMPARE(envio.ventana->lineas(QStringLiteral("La imagen ")),
+                 QStringList({ConstructorCorreo::TextoImagenOmitida(QStringLiteral("file:///etc/secreto.png")),
+                              ConstructorCorreo::TextoImagenOmitida(QStringLiteral("/home/josé/foto.png"))}));
     }
 
     // A failure outside one mail (here a body file that is a FIFO: it must not hang the run)
