@@ -25,8 +25,6 @@ public:
         TValores Valores;    // the row's columns; empty when the row was written
         bool Contado = true; // the day's counter took the mail
         QDate Dia;           // the day the mail went out
-
-        bool operator==(const TResultado &otro) const = default;
     };
 
     // Before a run of `archivo` sends anything: the space for its outcomes on the disk.
