@@ -775,7 +775,8 @@ QString TPelkEnvioThread::Escribir(TCampaign &campaign, const TMemoriaEnvios::TV
 
 // A mail that went out but whose row (`sinFila`) or day's count (`sinCuenta`) could not be
 // written: kept where the next run finds it, which saves it before sending anything. The
-// campaign stops; the notice promises no more than what was kept.
+// campaign stops; the notice promises no more than what was kept. (Kept in memory only, the
+// program still skips that recipient while it runs, without saying so.)
 void TPelkEnvioThread::GuardarEnviado(const TCampaign &campaign, const TMemoriaEnvios::TResultado &resultado,
                                       const QString &sinFila, const QString &sinCuenta)
 {
@@ -792,10 +793,9 @@ void TPelkEnvioThread::GuardarEnviado(const TCampaign &campaign, const TMemoriaE
                                            "la campaña se detuvo.")
                                 .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
     throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el archivo "
-                                       "de la campaña \"%2\" ni en ningún otro lugar. %3 Mientras el programa siga "
-                                       "abierto no se le volverá a enviar; si se cierra antes de guardarlo, ese "
-                                       "destinatario puede recibir el correo otra vez. El envío de la campaña se "
-                                       "detuvo.")
+                                       "de la campaña \"%2\" ni en ningún otro lugar. %3 Ese destinatario puede "
+                                       "recibir el correo otra vez si se vuelve a enviar la campaña. El envío de la "
+                                       "campaña se detuvo.")
                             .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
 }
 
