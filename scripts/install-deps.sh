@@ -14,9 +14,12 @@ packages=(
   xvfb xauth dbus-x11 fonts-dejavu-core
   openbox # a real window manager for the tests of window placement under Xvfb
   strace # the sender test that checks each outcome is flushed to the disk in time
-  chromium poppler-utils # the tests only: render saved bodies as a recipient's mail program would, read the PDF back
 )
 packages+=(gnome-keyring) # the mail library's tests: a real desktop keyring on a private bus
+# Only for the tests: render saved bodies as a recipient's mail program would, read the PDF back.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(chromium poppler-utils)
+fi
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(postfix)
