@@ -14,6 +14,7 @@
 #include "uTextoEjemplo.h"
 #include "uFuncionesXE.h"
 #include "uCursorAplicacion.h"
+#include "uIdioma.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -302,6 +302,8 @@ void TfraHTMLEditor::CrearControles()
     // Handlers.
     auto proteger = [this](auto accion) { return [this, accion] { Proteger(accion); }; };
     connect(red, &TEditorTexto::entrado, this, proteger([this] { redEnter(); }));
+    connect(FDocumento, &QTextDocument::contentsChange, this, &TfraHTMLEditor::SeguirRelleno);
+    connect(FDocumento, &QTextDocument::contentsChanged, this, &TfraHTMLEditor::QuitarRelleno);
     connect(red, &TEditorTexto::enlaceActivado, this, [this](const QString &enlace) { Proteger([&] { redHyperlinkClick(enlace); }); });
     connect(btnAbrirPlantilla, &QToolButton::clicked, this, proteger([this] { btnAbrirPlantillaClick(); }));
     connect(btnGuardarPlantilla, &QToolButton::clicked, this, proteger([this] { btnGuardarPlantillaClick(); }));
@@ -402,6 +404,7 @@ void TfraHTMLEditor::CargarHTML(const QString &archivo)
 {
     const CursorTemporal cursorNormal(Qt::ArrowCursor);
     const QString html = leerHtml(archivo);
+    FRelleno = -1;
     const QString carpeta = QFileInfo(archivo).absolutePath();
     const QStringList fuera = FDocumento->Importar(html, carpeta, CarpetasImagenes(carpeta));
     for (const QString &referencia : fuera) {
@@ -448,6 +451,7 @@ QString TfraHTMLEditor::HTML() const
 
 void TfraHTMLEditor::setHTML(const QString &html)
 {
+    FRelleno = -1;
     FDocumento->Importar(html, QString(), CarpetasImagenes(QString()));
 }
 
@@ -486,7 +490,7 @@ void TfraHTMLEditor::setFirmas(TFirmas *firmas)
 
 void TfraHTMLEditor::AddLog(const QString &msg)
 {
-    const QString hora = QLocale(QLocale::Spanish, QLocale::Mexico).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yyyy hh:mm"));
+    const QString hora = LocaleProducto().toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yyyy hh:mm"));
     QTextCursor inicio(memLog->document());
     inicio.movePosition(QTextCursor::Start);
     inicio.insertText(QStringLiteral("%1: %2").arg(hora, msg) + (memLog->document()->isEmpty() ? QString() : QStringLiteral("\n")));
@@ -496,6 +500,7 @@ void TfraHTMLEditor::Iniciar()
 {
     cedFondo->setColor(Qt::white);
     cedLetra->setColor(Qt::black);
+    FRelleno = -1;
     FDocumento->clear();
     FDocumento->setColorPagina(QColor());
 }
@@ -557,6 +562,7 @@ void TfraHTMLEditor::redEnter()
         QTextCursor c = red->textCursor();
         c.clearSelection();
         red->setTextCursor(c);
+        FRelleno = FDocumento->characterCount() == 2 && FDocumento->characterAt(0) == u' ' ? 0 : -1;
     }
     if (!FCambiosConectados) {
         connect(FDocumento, &QTextDocument::contentsChanged, this, &TfraHTMLEditor::redContentChanged);
@@ -567,12 +573,41 @@ void TfraHTMLEditor::redEnter()
 
 void TfraHTMLEditor::redContentChanged()
 {
-    if (FModoEdicion == TModoEdicion::meTXT)
+    if (FModoEdicion == TModoEdicion::meTXT || FQuitandoRelleno)
         return;
     FModificado = true;
     emit OnChange(red);
     if (CodigoVisible())
         ActualizarCodigoHTML();
+}
+
+// The space of the first entry only carries the first formatting: it stays while the
+// document holds nothing else and goes with the first content that arrives, so that a new
+// body does not begin with a blank. One the user selected and replaced, or loaded content,
+// ends the watch.
+void TfraHTMLEditor::SeguirRelleno(int posicion, int quitados, int agregados)
+{
+    if (FRelleno < 0 || FQuitandoRelleno)
+        return;
+    if (posicion + quitados <= FRelleno)
+        FRelleno += agregados - quitados;
+    else if (posicion <= FRelleno
+             && (quitados != agregados || FRelleno >= FDocumento->characterCount() - 1
+                 || FDocumento->characterAt(FRelleno) != u' '))
+        FRelleno = -1;
+}
+
+void TfraHTMLEditor::QuitarRelleno()
+{
+    if (FRelleno < 0 || FQuitandoRelleno || FDocumento->characterCount() <= 2)
+        return;
+    const int posicion = std::exchange(FRelleno, -1);
+    FQuitandoRelleno = true;
+    QTextCursor c(FDocumento);
+    c.setPosition(posicion);
+    c.setPosition(posicion + 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText(); // an undo step of its own: undone, the space is back as it was
+    FQuitandoRelleno = false;
 }
 
 void TfraHTMLEditor::redHyperlinkClick(const QString &enlace)

@@ -102,6 +102,8 @@ private:
     bool CodigoVisible() const;
     void redEnter();
     void redContentChanged();
+    void SeguirRelleno(int posicion, int quitados, int agregados);
+    void QuitarRelleno();
     void redHyperlinkClick(const QString &enlace);
     void ActualizarCodigoHTML();
     void AplicarCodigoHTML();
@@ -140,6 +142,8 @@ private:
     bool FRutearErrores = true;
     bool FCambiosConectados = false;
     int FAnchoHTML = 185;
+    int FRelleno = -1;              // position of the first entry's space while it waits for content
+    bool FQuitandoRelleno = false;
 
     TDocumentoHTML *FDocumento = nullptr; // child of red
     TEditorTexto *red = nullptr;

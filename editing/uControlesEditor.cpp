@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTextCursor>
+#include <QTextTable>
 
 TEditorTexto::TEditorTexto(QWidget *parent)
     : QTextEdit(parent)
@@ -30,6 +32,45 @@ void TEditorTexto::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
     emit entrado();
+}
+
+void TEditorTexto::keyPressEvent(QKeyEvent *event)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const bool soloMayusculas = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+    if (tab && soloMayusculas && !isReadOnly() && textCursor().currentTable()) {
+        SaltarCelda(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+// Selects the content of the next (or previous) cell of the caret's table, row by row; at
+// either end of the table the caret stays where it is.
+void TEditorTexto::SaltarCelda(bool adelante)
+{
+    QTextCursor cursor = textCursor();
+    QTextTable *tabla = cursor.currentTable();
+    const QTextTableCell actual = tabla->cellAt(cursor);
+    if (!actual.isValid())
+        return;
+    const int columnas = tabla->columns();
+    const int total = tabla->rows() * columnas;
+    int indice = actual.row() * columnas + actual.column();
+    for (;;) {
+        indice += adelante ? 1 : -1;
+        if (indice < 0 || indice >= total)
+            return;
+        const QTextTableCell celda = tabla->cellAt(indice / columnas, indice % columnas);
+        // A cell that spans several places is reached at its first one only.
+        if (celda.row() != indice / columnas || celda.column() != indice % columnas || celda == actual)
+            continue;
+        QTextCursor destino = celda.firstCursorPosition();
+        destino.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        setTextCursor(destino);
+        return;
+    }
 }
 
 void TEditorTexto::mouseReleaseEvent(QMouseEvent *event)

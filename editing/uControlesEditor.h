@@ -10,7 +10,8 @@
 class TDocumentoHTML;
 
 // The document area of the editor: tells when it is entered and when a link in it is
-// activated (Ctrl+click), and pastes pictures into the document's own picture store.
+// activated (Ctrl+click), pastes pictures into the document's own picture store, and in a
+// table moves to the next cell with Tab and to the previous one with Shift+Tab.
 class TEditorTexto : public QTextEdit
 {
     Q_OBJECT
@@ -24,12 +25,15 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    void SaltarCelda(bool adelante);
+
     TDocumentoHTML *FDocumento = nullptr;
 };
 

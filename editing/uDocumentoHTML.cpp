@@ -2,6 +2,7 @@
 
 #include "files/FileNames.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -170,6 +172,46 @@ QString longitud(const QTextLength &l)
     return {};
 }
 
+// The text of a block as a browser is to show it without preserved white space: the merge
+// of the sending engine puts line breaks around its values, which must stay mere spaces.
+// A run of spaces at the start of a line keeps its width with non-breaking spaces; inside
+// a line every second space of a run is one, so that the line can still break there. Spaces
+// at the end of a line are left ordinary: the editor does not show them either.
+QString textoVisible(const QString &texto)
+{
+    QString r = texto;
+    const auto finDeLinea = [&](qsizetype i) { return i >= r.size() || r.at(i) == SeparadorLinea; };
+    qsizetype i = 0;
+    while (i < r.size()) {
+        if (r.at(i) != u' ') {
+            ++i;
+            continue;
+        }
+        const qsizetype inicio = i;
+        while (i < r.size() && r.at(i) == u' ')
+            ++i;
+        if (finDeLinea(i))
+            continue;
+        const bool alPrincipio = inicio == 0 || r.at(inicio - 1) == SeparadorLinea;
+        for (qsizetype k = inicio; k < i; ++k) {
+            if (alPrincipio || (k - inicio) % 2 == 1)
+                r[k] = QChar(QChar::Nbsp);
+        }
+    }
+    return r;
+}
+
+// Tabs keep their width in a span of preserved white space, which no merge value reaches,
+// with the editor's tab stops.
+QString conTabulaciones(const QString &html, qreal distancia)
+{
+    static const QRegularExpression tabulaciones(QStringLiteral("(\\t+)"));
+    QString r = html;
+    r.replace(tabulaciones, QLatin1String("<span style=\"white-space:pre;tab-size:") + px(distancia)
+                                + QLatin1String("\">\\1</span>"));
+    return r;
+}
+
 // Writes the content of a document as HTML, one block element per line.
 class Escritor
 {
@@ -214,11 +256,22 @@ private:
                     tabla(anidada);
                 else
                     marco(hijo);
-            } else {
+            } else if (!antesDeTabla(it)) {
                 bloque(it.currentBlock());
             }
         }
         cerrarListas(0);
+    }
+
+    // An empty paragraph right before a table: Qt lays it out without a height of its own
+    // (the table starts where it would), so it is no line the editor shows.
+    static bool antesDeTabla(QTextFrame::iterator it)
+    {
+        const QTextBlock b = it.currentBlock();
+        if (b.length() > 1 || b.textList() || b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            return false;
+        ++it;
+        return !it.atEnd() && qobject_cast<QTextTable *>(it.currentFrame());
     }
 
     // Closes the open lists deeper than `nivel`.
@@ -282,7 +335,6 @@ private:
             e << QLatin1String("line-height:") + numero(f.lineHeight()) + u'%';
         else if (f.lineHeightType() == QTextBlockFormat::FixedHeight)
             e << QLatin1String("line-height:") + px(f.lineHeight());
-        e << QStringLiteral("white-space:pre-wrap");
         // An empty line takes its height from its own font.
         if (b.length() <= 1)
             e << estiloCaracter(b.charFormat(), FFuente).section(u';', 0, 1);
@@ -295,6 +347,8 @@ private:
             FHtml += QLatin1String("<br>");
             return;
         }
+        FTextoBloque = textoVisible(b.text());
+        FInicioBloque = b.position();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
             if (fr.isValid())
@@ -306,7 +360,7 @@ private:
     {
         const QTextCharFormat f = fr.charFormat();
         const bool enlace = f.isAnchor() && !f.anchorHref().isEmpty();
-        const QString texto = fr.text();
+        const QString texto = FTextoBloque.mid(fr.position() - FInicioBloque, fr.length());
         if (f.isImageFormat()) {
             for (qsizetype i = 0; i < texto.size(); ++i) {
                 if (enlace)
@@ -327,7 +381,7 @@ private:
         for (qsizetype i = 0; i < lineas.size(); ++i) {
             if (i > 0)
                 FHtml += QLatin1String("<br>");
-            FHtml += escapar(lineas.at(i), false);
+            FHtml += conTabulaciones(escapar(lineas.at(i), false), FDoc.defaultTextOption().tabStopDistance());
         }
         FHtml += enlace ? QLatin1String("</a>") : QLatin1String("</span>");
     }
@@ -415,7 +469,7 @@ private:
             e << QStringLiteral("margin-left:auto");
         FHtml += QLatin1String("<table") + atributos + QLatin1String(" style=\"") + e.join(u';') + QLatin1String("\">\n");
         // Each column's width goes on its first cell that spans no other column.
-        QList<QTextLength> columnas = f.columnWidthConstraints();
+        QList<QTextLength> columnas = anchosColumnas(t);
         for (int r = 0; r < t->rows(); ++r) {
             FHtml += QLatin1String("<tr>");
             for (int c = 0; c < t->columns(); ++c) {
@@ -432,6 +486,41 @@ private:
             FHtml += QLatin1String("</tr>\n");
         }
         FHtml += QLatin1String("</table>\n");
+    }
+
+    // The widths the user set; a column left to the layout gets the width the editor gives
+    // it, as a share of the table when the table's width is one, else in pixels. A browser's
+    // own distribution of such columns differs widely from Qt's.
+    QList<QTextLength> anchosColumnas(QTextTable *t) const
+    {
+        QList<QTextLength> anchos = t->format().columnWidthConstraints();
+        anchos.resize(t->columns());
+        if (std::none_of(anchos.cbegin(), anchos.cend(),
+                         [](const QTextLength &l) { return l.type() == QTextLength::VariableLength; }))
+            return anchos;
+        QAbstractTextDocumentLayout *disposicion = FDoc.documentLayout();
+        const qreal total = disposicion->frameBoundingRect(t).width();
+        // The left edge of each column's text, from a cell that starts in it.
+        QList<qreal> izquierdas(t->columns(), -1);
+        for (int r = 0; r < t->rows(); ++r) {
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell celda = t->cellAt(r, c);
+                if (izquierdas.at(c) < 0 && celda.row() == r && celda.column() == c)
+                    izquierdas[c] = disposicion->blockBoundingRect(celda.firstCursorPosition().block()).x();
+            }
+        }
+        if (total <= 0 || std::any_of(izquierdas.cbegin(), izquierdas.cend(), [](qreal x) { return x < 0; }))
+            return anchos;
+        const bool proporcional = t->format().width().type() == QTextLength::PercentageLength;
+        for (int c = 0; c < t->columns(); ++c) {
+            if (anchos.at(c).type() != QTextLength::VariableLength)
+                continue;
+            const qreal derecha = c + 1 < t->columns() ? izquierdas.at(c + 1) : izquierdas.first() + total;
+            const qreal ancho = std::max<qreal>(derecha - izquierdas.at(c), 0);
+            anchos[c] = proporcional ? QTextLength(QTextLength::PercentageLength, std::round(ancho * 10000 / total) / 100)
+                                     : QTextLength(QTextLength::FixedLength, std::round(ancho));
+        }
+        return anchos;
     }
 
     void celdaHtml(QTextTable *t, const QTextTableCell &celda, const QTextLength &anchoColumna, const QString &bordeTabla)
@@ -479,6 +568,8 @@ private:
     const QFont FFuente;
     QList<ListaAbierta> FListas;
     QColor FFondoCelda; // of the cell being written; invalid outside cells
+    QString FTextoBloque; // textoVisible() of the block being written
+    int FInicioBloque = 0;
     QString FHtml;
 };
 

@@ -32,6 +32,14 @@ enum TCampaignStatus : int { csPendiente = 0, csEnviando = 1, csEnviada = 2, csE
 inline constexpr std::array<QStringView, 4> CampaignStatusTexto = {u"Pendiente", u"Enviando", u"Enviado",
                                                                    u"Enviado / Error"};
 
+// A campaign reads as sent (with or without errors) only once no To row is left to send;
+// until then it is pending. `status` is the stored one, `paraSinEnviar` its To rows to send.
+constexpr TCampaignStatus StatusSegunPendientes(TCampaignStatus status, int paraSinEnviar)
+{
+    const bool enviada = status == csEnviada || status == csEnviadaConError;
+    return enviada && paraSinEnviar > 0 ? csPendiente : status;
+}
+
 // The Correos rows a sending run can still send: To rows with status 0. CC and BCC rows are
 // never sent on their own; a row without a kind loads as a To recipient.
 inline constexpr QStringView CondicionParaSinEnviar = u"Status = 0 and ifnull(Tipo_Mail, 0) = 0";

@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "db/Values.h"
 #include "sheet/ParallelRows.h"
+#include "uIdioma.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -298,8 +299,7 @@ TResumenImportacion TImportacion::Ejecutar()
         m_archivoBitacora.close();
     });
     Anotar(QStringLiteral("Importación de la hoja %1, %2")
-               .arg(Entrecomillado(m_hoja), QLocale(QLocale::Spanish, QLocale::Mexico)
-                                               .toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
+               .arg(Entrecomillado(m_hoja), LocaleProducto().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
     try {
         m_tabla = Db::TableWriter(m_db, QStringLiteral("Empresas"));
         m_nombresTabla.clear();

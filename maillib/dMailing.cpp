@@ -1,6 +1,8 @@
 #include "dMailing.h"
 
 #include "db/DbError.h"
+#include "files/FileDescriptor.h"
+#include "files/OwnerOnly.h"
 #include "smtp/SmtpClient.h"
 #include "uCuentaSmtp.h"
 #include "uDravikMailing.h"
@@ -44,13 +46,14 @@ QString SqlCrearTabla()
     return QStringLiteral("create table if not exists Cuenta (%1)").arg(columnas.join(QStringLiteral(", ")));
 }
 
-// Created for this user alone before the engine opens it.
-void crearPrivado(const QString &ruta)
+// For this user alone before the engine opens it: created 0600, or closed again when it was
+// opened up to others (the engine gives its journal the store's mode).
+void hacerPrivado(const QString &ruta)
 {
     const QByteArray nativa = QFile::encodeName(ruta);
-    const int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    const FileDescriptor fd(::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.isValid())
+        OwnerOnly::tighten(ruta);
 }
 
 } // namespace
@@ -99,7 +102,7 @@ bool TdmMailing::AbrirMailingSDB(const QString &ABase)
         fdtCuenta.reset();
         fdcMailing.close();
         QDir().mkpath(QFileInfo(ABase).absolutePath());
-        crearPrivado(ABase);
+        hacerPrivado(ABase);
         fdcMailing.open(ABase, Db::Connection::OpenMode::Create);
         fdcMailing.exec(SqlCrearTabla());
         fdtCuenta = std::make_unique<Db::DataSet>(fdcMailing, QStringLiteral("select rowid, * from Cuenta"),
@@ -132,6 +135,7 @@ void TdmMailing::Guardar(const QVariantMap &ARegistro)
     if (!fdtCuenta)
         throw std::runtime_error(
             QStringLiteral("No está abierto el archivo de la cuenta: %1").arg(FUltimoDBError).toStdString());
+    OwnerOnly::tighten(fdcMailing.fileName());
     fdtCuenta->first();
     const QString anterior = fdtCuenta->isEmpty() ? QString() : fdtCuenta->text(QStringLiteral("Clave"));
     const QString clave = ARegistro.value(QStringLiteral("Clave")).toString();

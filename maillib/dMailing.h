@@ -43,7 +43,8 @@ public:
     QString LastMsgError() const { return FLastMsgError; }
     TDravikMailing *DravikMailing() const { return FDravikMailing; }
 
-    // Opens the store, creating the file (0600) and its table when missing.
+    // Opens the store, creating the file (0600) and its table when missing. Here and on every
+    // write a store readable by others is made owner-only again.
     bool AbrirMailingSDB(const QString &ABase);
     bool AbrirMailingSDB();
 

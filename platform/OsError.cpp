@@ -1,5 +1,6 @@
 #include "OsError.h"
 
+#include <cerrno>
 #include <cstring>
 
 EOSError::EOSError(int codigo, const QString &textoSistema)
@@ -20,7 +21,22 @@ EOSError EOSError::fromErrno(int codigo, const QString &detalle)
 
 QString EOSError::TextoSistema(int codigo)
 {
-    return QString::fromLocal8Bit(std::strerror(codigo));
+    // The conditions of a disk that a user can mend, in the product's language whatever the
+    // system's; the rest as the system words them.
+    switch (codigo) {
+    case ENOSPC:
+        return QStringLiteral("No queda espacio en el disco");
+    case EDQUOT:
+        return QStringLiteral("Se agotó el espacio en disco asignado al usuario");
+    case EROFS:
+        return QStringLiteral("El disco o la carpeta es de solo lectura");
+    case EIO:
+        return QStringLiteral("Error de lectura o escritura en el disco");
+    case EBUSY:
+        return QStringLiteral("El archivo o el disco está ocupado");
+    default:
+        return QString::fromLocal8Bit(std::strerror(codigo));
+    }
 }
 
 QString EOSError::Mensaje() const

@@ -10,7 +10,7 @@ public:
     EOSError(int codigo, const QString &textoSistema);
     // The system's own text for the code, with an optional detail (a file name) after it.
     static EOSError fromErrno(int codigo, const QString &detalle = {});
-    // The system's own text for an errno value.
+    // The system's own text for an errno value; a full, read-only, busy or failing disk in Spanish.
     static QString TextoSistema(int codigo);
 
     int Codigo() const { return m_codigo; }

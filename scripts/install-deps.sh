@@ -16,6 +16,10 @@ packages=(
   strace # the sender test that checks each outcome is flushed to the disk in time
 )
 packages+=(gnome-keyring) # the mail library's tests: a real desktop keyring on a private bus
+# Only for the tests: render saved bodies as a recipient's mail program would, read the PDF back.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(chromium poppler-utils)
+fi
 # Only for the benchmarks (bench/): Postfix's smtp-sink and smtp-source.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(postfix)

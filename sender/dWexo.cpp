@@ -7,6 +7,7 @@
 #include "uAvisos.h"
 #include "uCuentas.h"
 #include "uErrorBase.h"
+#include "uIdioma.h"
 #include "uMyScreen.h"
 #include "uResumenCampaign.h"
 
@@ -85,7 +86,7 @@ Db::DataSet *TdmWexo::dtsCuentas() const
 
 QString TdmWexo::TextoFecha(const QDateTime &fecha)
 {
-    return QLocale().toString(fecha, QStringLiteral("dd-MMM-yyyy HH:mm"));
+    return LocaleProducto().toString(fecha, QStringLiteral("dd-MMM-yyyy HH:mm"));
 }
 
 void TdmWexo::ActualizarCampaigns()
@@ -100,7 +101,8 @@ void TdmWexo::ActualizarCampaigns()
             const TResumenCampaign resumen = TResumenCampaign::Leer(archivo);
             if (resumen.ParaSinEnviar <= 0)
                 continue;
-            const qsizetype status = resumen.Status;
+            // A card lists To rows still to send, so it never reads as sent.
+            const qsizetype status = StatusSegunPendientes(resumen.Status, resumen.ParaSinEnviar);
             TFilaCampaign fila;
             fila.Imagen = TListaCampaigns::ImagenCampaign;
             fila.Nombre = campaign->NombreCampaign();
@@ -169,9 +171,23 @@ bool TdmWexo::CambioAutomaticoCuenta() { return AbrirOpciones(false).cambioAutom
 int TdmWexo::CuentaPredeterminada() { return AbrirOpciones(false).cuentaPredeterminada; }
 int TdmWexo::CorreosCambiar() { return AbrirOpciones(false).correosCambiar; }
 
+namespace {
+
+// The key of a day in "correos.ini": the date in the user's short format.
+QString clave(const QDate &dia)
+{
+    return QLocale().toString(dia, QLocale::ShortFormat);
+}
+
+} // namespace
+
+QDate TdmWexo::Hoy() const
+{
+    return m_relojDelSistema ? QDate::currentDate() : m_reloj().date();
+}
+
 QString TdmWexo::ClaveDeHoy() const
 {
-    const auto clave = [](const QDate &dia) { return QLocale().toString(dia, QLocale::ShortFormat); };
     if (!m_relojDelSistema)
         return clave(m_reloj().date());
     const qint64 ahora = QDateTime::currentMSecsSinceEpoch(); // no time zone to look at
@@ -189,7 +205,16 @@ namespace {
 
 int cuentaDelDia(const IniFile &ini, const QString &clave)
 {
-    const std::optional<QString> texto = ini.value(QLatin1String(TdmWexo::SeccionCorreos), clave);
+    // A file read in part could lose the day's count, and with it the limit.
+    std::optional<QString> texto;
+    try {
+        texto = ini.checkedValue(QLatin1String(TdmWexo::SeccionCorreos), clave);
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error(QStringLiteral("El archivo del contador de correos del día \"%1\" está dañado: %2; "
+                                                "corríjalo para que el límite diario se respete.")
+                                     .arg(ini.fileName(), QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
     if (!texto)
         return 0;
     bool ok = false;
@@ -202,6 +227,13 @@ int cuentaDelDia(const IniFile &ini, const QString &clave)
     return cuenta;
 }
 
+// Read again first: the count goes on from what the file holds.
+void aumentar(IniFile &ini, const QString &clave)
+{
+    cuentaDelDia(ini, clave); // a damaged value is not counted over
+    ini.incrementInteger(QLatin1String(TdmWexo::SeccionCorreos), clave);
+}
+
 } // namespace
 
 int TdmWexo::CorreosDeHoy() const
@@ -211,11 +243,14 @@ int TdmWexo::CorreosDeHoy() const
 
 void TdmWexo::AumentarCorreoDia()
 {
-    // Read again first: the count goes on from what the file holds. One key for the read and
-    // the write, so a mail at midnight does not carry yesterday's count into today's key.
-    const QString clave = ClaveDeHoy();
-    cuentaDelDia(*iniCorreos, clave); // a damaged value is not counted over
-    iniCorreos->incrementInteger(QLatin1String(SeccionCorreos), clave);
+    // One key for the read and the write, so a mail at midnight does not carry yesterday's
+    // count into today's key.
+    aumentar(*iniCorreos, ClaveDeHoy());
+}
+
+void TdmWexo::AumentarCorreoDia(const QDate &dia)
+{
+    aumentar(*iniCorreos, clave(dia));
 }
 
 void TdmWexo::ComprobarCorreosDia()

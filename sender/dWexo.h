@@ -67,10 +67,15 @@ public:
     int CorreosCambiar();
 
     // Today's count. A missing file, section or key reads as 0; a value that is no count
-    // (a whole number from 0 on) throws, so a damaged file cannot lift the day's limit.
+    // (a whole number from 0 on), a line that is no ini line or a file that cannot be read
+    // throws, so a damaged file cannot lift the day's limit.
     int CorreosDeHoy() const;
     // Today's count plus one, read again first. Throws when the count cannot be read or written.
     void AumentarCorreoDia();
+    // The same for the count of `dia` (a mail whose count could not be written that day).
+    void AumentarCorreoDia(const QDate &dia);
+    // Today, by the clock that names today's key.
+    QDate Hoy() const;
     // Before a run sends anything: today's count can be read, and written (it is written back
     // as it is). Throws with the reason otherwise.
     void ComprobarCorreosDia();
@@ -97,7 +102,7 @@ public:
 
     static constexpr const char *SeccionCorreos = "Correos por dia";
     // Dates in the campaign list and the sending report: "dd-MMM-yyyy HH:mm", the month
-    // abbreviated in the user's locale.
+    // abbreviated in Spanish (Mexico).
     static QString TextoFecha(const QDateTime &fecha);
 
 signals:

@@ -8,13 +8,13 @@
 #include "uCampaigns.h"
 #include "uMyMessage.h"
 #include "uFuncionesXE.h"
+#include "uIdioma.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -233,7 +233,7 @@ private:
 
 QString textoFecha(const QDateTime &fecha)
 {
-    return QLocale().toString(fecha.date(), QStringLiteral("dd-MMM-yyyy"));
+    return LocaleProducto().toString(fecha.date(), QStringLiteral("dd-MMM-yyyy"));
 }
 
 QString textoStatusCampaign(TCampaignStatus status)

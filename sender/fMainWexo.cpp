@@ -728,6 +728,12 @@ void TfrmMainWexo::btnEnviarClick()
     // One run at a time: while a countdown or a run goes on there is nothing to start.
     if (!FDetenido || EnvioActivo())
         return;
+    if (PrepararEnvio())
+        IniciarEnvio(FDm.MinutosPorEnviar());
+}
+
+bool TfrmMainWexo::PrepararEnvio()
+{
     if (FCampaign && (FCampaign->Base() != FDm.Base()->NombreBase() || !FDm.EstaAbierta())) {
         try {
             FDm.CerrarBase();
@@ -736,7 +742,7 @@ void TfrmMainWexo::btnEnviarClick()
             // Nothing starts, and the user is told why on screen, not only in the report.
             VaciarCuentas();
             NoSePuedeEnviar(QString::fromUtf8(e.what()));
-            return;
+            return false;
         }
         ActualizarCuentas();
         FDm.Cuentas()->Locate(qint64(FDm.CuentaPredeterminada()));
@@ -745,12 +751,15 @@ void TfrmMainWexo::btnEnviarClick()
         FLog->Agregar(texto);
         FDm.MostrarNotificacion(TextoTitulo(), texto);
     };
-    if (FDm.Cuentas()->Count() == 0)
+    if (FDm.Cuentas()->Count() == 0) {
         avisar(QStringLiteral("No hay cuentas dadas de alta en Velora Mailing."));
-    else if (FDm.memCampaigns()->rowCount() == 0)
+        return false;
+    }
+    if (FDm.memCampaigns()->rowCount() == 0) {
         avisar(QStringLiteral("No hay campañas por enviar."));
-    else
-        IniciarEnvio();
+        return false;
+    }
+    return true;
 }
 
 void TfrmMainWexo::NoSePuedeEnviar(const QString &motivo)
@@ -761,7 +770,7 @@ void TfrmMainWexo::NoSePuedeEnviar(const QString &motivo)
     FDm.MostrarNotificacion(TextoTitulo(), texto);
 }
 
-void TfrmMainWexo::IniciarEnvio()
+void TfrmMainWexo::IniciarEnvio(int segundos)
 {
     // A campaign with nothing left to send (the one a finished run left loaded) is no choice.
     if (!FCampaign || PorEnviar() == 0) {
@@ -772,7 +781,7 @@ void TfrmMainWexo::IniciarEnvio()
     FDm.MyScreen()->Reloj();
     try {
         MostrarPorEnviar(PorEnviar());
-        setSegundos(FDm.MinutosPorEnviar());
+        setSegundos(segundos);
     } catch (...) {
         FDm.MyScreen()->Normal();
         throw;
@@ -911,26 +920,28 @@ void TfrmMainWexo::EnvioFinalizado()
 
 void TfrmMainWexo::IniciarTimer()
 {
-    timWEXO->stop();
-    // Only for the campaign of the run that just ended; the next campaign, if any, has started
-    // its own countdown or run already.
+    // Only for the campaign of the run that just ended. The next campaign, if any, counts down
+    // already (or sends): its timer is left alone.
     if (FSaliendo || EnvioActivo() || !FDetenido || !FCampaign || FCampaign->NombreCampaign() != FNombreEnvio)
         return;
+    timWEXO->stop();
     setSegundos(FDm.BloqueEspera());
     QCoreApplication::processEvents();
 }
 
 void TfrmMainWexo::SiguienteCampaign()
 {
-    // A finished campaign stops the sending, unless the options say to go on; then the next
-    // campaign with mails to send starts exactly as Enviar starts one: its own main database,
-    // its accounts, its default account.
+    // A finished campaign stops the sending, unless the options (of the finished campaign's
+    // database) say to go on; then the next campaign with mails to send is prepared exactly as
+    // Enviar prepares one (its own main database, its accounts, its default account) and
+    // starts after the block wait, under its database's day limit.
     if (FDm.memCampaigns()->rowCount() == 0 || FDm.Opciones()->AlTerminarCampaign() != TAlTerminarCampaign::tmContinuar)
         return;
+    const int espera = FDm.BloqueEspera();
     SeleccionarTarjeta(0);
     CargarCampaign();
-    if (FCampaign && FCampaign->NombreCampaign() != FNombreEnvio)
-        btnEnviarClick();
+    if (FCampaign && FCampaign->NombreCampaign() != FNombreEnvio && PrepararEnvio())
+        IniciarEnvio(espera);
 }
 
 void TfrmMainWexo::VaciarCuentas()

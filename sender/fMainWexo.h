@@ -137,7 +137,11 @@ private:
     void CargarCampaign();
     int FilaDe(const QString &nombre) const;
     void MostrarPorEnviar(int porEnviar);
-    void IniciarEnvio();
+    // Enviar's steps before the countdown: the loaded campaign's main database, its accounts and
+    // its default account. False, with the reason told, when the campaign cannot start.
+    bool PrepararEnvio();
+    // The countdown of `segundos` to the loaded campaign's run.
+    void IniciarEnvio(int segundos);
     // Enviar's refusal when the campaign cannot run: in the report, the status bar and a notice.
     void NoSePuedeEnviar(const QString &motivo);
     void SiguienteCampaign();

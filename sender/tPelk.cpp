@@ -13,18 +13,22 @@
 #include "uConstructorCorreo.h"
 #include "uCuentaSmtp.h"
 #include "uCuentas.h"
+#include "uErrorBase.h"
 #include "uListaTexto.h"
 #include "uOpciones.h"
 #include "uPreparadorCorreo.h"
 #include "uVentanaEnvio.h"
+#include "uIdioma.h"
 
-#include <QLocale>
 #include <QMutexLocker>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTime>
 
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -64,6 +68,26 @@ bool esPorEnviar(const QVariant &status)
     default:
         return false;
     }
+}
+
+// The first of `archivos` that a mail could not read.
+std::optional<Mime::Error> archivoIlegible(const QStringList &archivos)
+{
+    for (const QString &archivo : archivos) {
+        try {
+            Mime::MessageBuilder::checkFile(archivo);
+        } catch (const Mime::Error &e) {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+QString TextoArchivoCampaign(const QString &campaign, const Mime::Error &error)
+{
+    return QStringLiteral("%1 Es un archivo de la campaña \"%2\": el envío se detuvo y los destinatarios que faltan "
+                          "siguen pendientes. Corrija el archivo o quítelo de la campaña, y vuelva a enviar.")
+        .arg(error.message(), campaign);
 }
 
 // A server may refuse a mailbox for now this often while the program runs; then it is a failure.
@@ -195,8 +219,10 @@ void TPelkEnvioThread::run()
         Ejecutar(opciones, datos);
     } catch (const EDetenerEnvio &e) {
         FMotivoDetencion = e.Texto();
+        DejarStatus();
     } catch (const std::exception &e) {
-        error = mensajeDe(e);
+        error = ErrorBase::TextoDe(ErrorBase::TArchivo::Campaign, FCampaign ? FCampaign->ArchivoCampaign() : QString(), e);
+        DejarStatus();
     }
     Finalizar(error);
     if (!error.isEmpty()) {
@@ -249,7 +275,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                                            "Este envío se detuvo sin mandar ningún correo.")
                                 .arg(campaign.NombreCampaign()));
     case FileLock::Result::Failed:
-        throw EDetenerEnvio(TextoSinEscritura(campaign, candado.errorString()));
+        throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(candado.errorString())));
     }
     // One commit per recipient: through the log they cost an append each; a thread of the log
     // brings them to the disk while the next mail goes out.
@@ -261,7 +287,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                                            "El envío se detuvo sin mandar ningún correo.")
                                 .arg(mensajeDe(e)));
     }
-    EscribirResultadosGuardados(campaign, archivo);
+    // Outcomes of sent mails that could not be saved find their place before the run's first
+    // mail; the place is given up after the run when nothing is kept there.
+    const auto liberar = qScopeGuard([&archivo] { TMemoriaEnvios::Liberar(archivo); });
+    EscribirResultadosGuardados(campaign, archivo, diario);
 
     const TCambioCuenta porEnviados = setEnviados(FVentana->EnviadosCuenta(), opciones);
     EnPrincipal([&] { AplicarCambio(porEnviados); });
@@ -272,7 +301,15 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // What every mail of the run shares, the plain text included: it comes from the stored
     // body, which a run does not change.
     const ConstructorCorreo::TCorreo comun = ConstructorCorreo::CorreoDeCampaign(campaign);
+    // The campaign's own files, before its first mail: one that cannot be read is no fault of a
+    // recipient, so the run stops with every recipient still to send.
+    ConstructorCorreo::TCorreo deLaCampaign = comun;
+    deLaCampaign.Datos = datos;
+    const QStringList archivosCampaign = ConstructorCorreo::ArchivosDeCampaign(deLaCampaign);
+    if (const std::optional<Mime::Error> ilegible = archivoIlegible(archivosCampaign))
+        throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *ilegible));
     TPreparadorCorreo preparador(HilosDeCorreos);
+    QSet<QString> imagenesOmitidas; // reported once a run
     bool anunciar = opciones.esperaCorreos <= 0; // see SiguienteSobre
     // The file took a write since the last wait: the next mail's outcome has a place to go.
     bool escribible = false;
@@ -294,8 +331,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (!escribible || campaign.Status() != csEnviando) {
             try {
                 campaign.setStatus(csEnviando);
+                FMarcoEnviando = true;
             } catch (const std::exception &e) {
-                throw EDetenerEnvio(TextoSinEscritura(campaign, mensajeDe(e)));
+                throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(campaign, e)));
             }
             escribible = true;
         }
@@ -355,6 +393,12 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             FBody = std::move(listo.Html);
             FBodyText = std::move(listo.Texto);
             FAdjuntos = listo.Adjuntos;
+            for (const QString &imagen : std::as_const(listo.ImagenesOmitidas)) {
+                if (!imagenesOmitidas.contains(imagen)) {
+                    imagenesOmitidas.insert(imagen);
+                    lineas << ConstructorCorreo::TextoImagenOmitida(imagen);
+                }
+            }
             // With no wait between mails the next ones are built while this one goes out.
             if (opciones.esperaCorreos <= 0)
                 EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
@@ -365,6 +409,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 tipoError = fallo.TipoError;
                 temporal = TdmSMTP::TRechazoTemporal::Ninguno;
             } else {
+                if (listo.ErrorArchivo && archivosCampaign.contains(listo.ErrorArchivo->path()))
+                    throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *listo.ErrorArchivo));
                 // At most this mail and the one before may lack their outcome on the disk.
                 if (sinAsegurar.size() >= 2) {
                     Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
@@ -377,42 +423,49 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 tipoError = FdmSMTP->TipoError();
                 temporal = FdmSMTP->RechazoTemporal();
             }
-            if (!enviado)
-                lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
         }
         TCambioCuenta cambio;
         bool finDeBloque = false;
+        bool aplazado = false; // refused for now: tried again in a later block, no failure
         if (enviado) {
-            // The day's count counts the mail also when its outcome cannot be written.
-            std::exception_ptr sinResultado;
-            try {
-                Escribir(campaign, archivo, correo, ValoresEnviado(), true);
-            } catch (...) {
-                sinResultado = std::current_exception();
-            }
+            // The day's count counts the mail also when its outcome cannot be written; what
+            // cannot be saved now is kept for the next run.
+            const TMemoriaEnvios::TValores valores = ValoresEnviado();
+            const QString sinFila = Escribir(campaign, valores);
+            QString sinCuenta;
             try {
                 FDm->AumentarCorreoDia();
             } catch (const std::exception &e) {
-                if (!sinResultado)
-                    throw EDetenerEnvio(QStringLiteral("No se pudo anotar el correo enviado a %1 en el contador de "
-                                                       "correos del día: %2 El envío de la campaña se detuvo.")
-                                            .arg(correo, mensajeDe(e)));
+                sinCuenta = mensajeDe(e);
             }
-            if (sinResultado)
-                std::rethrow_exception(sinResultado);
+            if (!sinFila.isEmpty() || !sinCuenta.isEmpty()) {
+                Diferir([this] { FVentana->CorrectoMas(); }); // it went out all the same
+                GuardarEnviado(campaign, {correo, sinFila.isEmpty() ? TMemoriaEnvios::TValores() : valores,
+                                          sinCuenta.isEmpty(), FDm->Hoy()},
+                               sinFila, sinCuenta);
+            }
             memoria.OlvidarRechazos(archivo, correo);
             cambio = setEnviados(FEnviados + 1, opciones);
             ++i;
         } else {
-            lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
             // A refusal for now leaves the recipient to send. A mailbox refused again and again
             // fails in the end; a sender's limit is no fault of the recipient it hit.
-            const bool porAhora = temporal == TdmSMTP::TRechazoTemporal::Remitente
+            aplazado = temporal == TdmSMTP::TRechazoTemporal::Remitente
                 || (temporal == TdmSMTP::TRechazoTemporal::Destinatario
                     && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos);
-            Escribir(campaign, archivo, correo,
-                     porAhora ? ValoresPendiente(mensajeError, tipoError) : ValoresError(mensajeError, tipoError),
-                     false);
+            if (aplazado) {
+                lineas << QStringLiteral("El servidor aplazó el correo a %1: %2. Se volverá a intentar en el "
+                                         "siguiente bloque.")
+                              .arg(correo, mensajeError);
+            } else {
+                if (conectado)
+                    lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
+                lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
+            }
+            if (const QString error = Escribir(campaign, aplazado ? ValoresPendiente(mensajeError, tipoError)
+                                                                  : ValoresError(mensajeError, tipoError));
+                !error.isEmpty())
+                throw EDetenerEnvio(TextoSinEscritura(campaign, error));
             cambio = setErrores(FErrores + 1, opciones);
             // A server that asks the sender to slow down ends the block: the next one tries again.
             finDeBloque = temporal == TdmSMTP::TRechazoTemporal::Remitente;
@@ -430,12 +483,12 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         const QString textoPausa = TextoPausa(opciones.esperaCorreos);
         if (pausa)
             setMsg(textoPausa);
-        Diferir([this, lineas, enviado, cambio, pausa, textoPausa] {
+        Diferir([this, lineas, enviado, aplazado, cambio, pausa, textoPausa] {
             for (const QString &linea : lineas)
                 FVentana->AgregarLog(linea);
             if (enviado)
                 FVentana->CorrectoMas();
-            else
+            else if (!aplazado)
                 FVentana->ErrorMas();
             AplicarCambio(cambio);
             FVentana->IniciarTotales();
@@ -456,7 +509,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     VaciarDiferidas();
     for (const std::uint64_t flush : sinAsegurar)
         Asegurar(diario, flush);
-    campaign.setStatus(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada);
+    campaign.setStatus(StatusAlTerminar(campaign));
     campaign.setFechaEnviado(QDateTime::currentDateTime());
     const QString texto = AvisoCampaign::Texto(campaign.NombreCampaign(), FVentana->PorEnviar(),
                                                campaign.TotalCorreosEnviados(), campaign.TotalCorreosError());
@@ -500,6 +553,25 @@ void TPelkEnvioThread::Finalizar(QString &error)
         if (!FDetener && FMotivoDetencion.isEmpty() && FVentana->PorEnviarCampaign() > 0)
             EnPrincipal([this] { FVentana->IniciarTimer(); });
     });
+}
+
+// Sent, or sent with errors, only when no To recipient is left to send; pending until then.
+TCampaignStatus TPelkEnvioThread::StatusAlTerminar(const TCampaign &campaign)
+{
+    return StatusSegunPendientes(campaign.TotalCorreosError() != 0 ? csEnviadaConError : csEnviada,
+                                 campaign.TotalParaSinEnviar());
+}
+
+// A run cut short does not leave its campaign reading "Enviando"; the file may well refuse
+// this write too, and then the error in hand is the one to tell.
+void TPelkEnvioThread::DejarStatus()
+{
+    if (!FCampaign || !FMarcoEnviando)
+        return;
+    try {
+        FCampaign->setStatus(StatusAlTerminar(*FCampaign));
+    } catch (const std::exception &) {
+    }
 }
 
 void TPelkEnvioThread::IniciarEnvios()
@@ -674,12 +746,14 @@ TMemoriaEnvios::TValores TPelkEnvioThread::ValoresEnviado() const
         + ahoraMismo.time().minute();
     if (minuto != FEnviadoEl.minuto)
         FEnviadoEl = {minuto, QStringLiteral("Enviado el %1")
-                                  .arg(QLocale().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))};
+                                  .arg(LocaleProducto().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))};
     return {{QStringLiteral("Error"), false},
             {QStringLiteral("Status"), int(csEnviados)},
             {QStringLiteral("FechaEnvio"), ahoraMismo},
             {QStringLiteral("Mensaje"), FEnviadoEl.texto},
-            {QStringLiteral("Enviado_Desde"), CuentaActual()}};
+            {QStringLiteral("Enviado_Desde"), CuentaActual()},
+            // A reply of an earlier try (a deferral) is no longer this row's outcome.
+            {QStringLiteral("TipoError"), QVariant()}};
 }
 
 TMemoriaEnvios::TValores TPelkEnvioThread::ValoresError(const QString &mensajeError, const QString &tipoError)
@@ -697,58 +771,107 @@ TMemoriaEnvios::TValores TPelkEnvioThread::ValoresPendiente(const QString &mensa
 }
 
 // The outcome into the current row as one UPDATE in autocommit, tried again once after a
-// moment (another program may hold the file). An outcome of a sent mail that still cannot
-// be written is kept for later runs, which never send that recipient again; the campaign
-// stops either way.
-void TPelkEnvioThread::Escribir(TCampaign &campaign, const QString &archivo, const QString &correo,
-                                const TMemoriaEnvios::TValores &valores, bool enviado)
+// moment (another program may hold the file). Returns why it could not be written, in words
+// for the user; empty when it was.
+QString TPelkEnvioThread::Escribir(TCampaign &campaign, const TMemoriaEnvios::TValores &valores)
 {
-    const auto escribir = [&] {
-        for (const auto &[columna, valor] : valores)
-            campaign.setCorreoValor(columna, valor);
-        campaign.CorreoPost();
-    };
     QString error;
     for (int intento = 0; intento < IntentosDeEscritura; ++intento) {
         if (intento > 0)
             QThread::msleep(PausaEntreIntentos);
         try {
-            escribir();
-            return;
+            for (const auto &[columna, valor] : valores)
+                campaign.setCorreoValor(columna, valor);
+            campaign.CorreoPost();
+            return {};
         } catch (const std::exception &e) {
-            error = mensajeDe(e);
+            error = MotivoDe(campaign, e);
             campaign.DataSourceCorreos()->cancel();
         }
     }
-    if (enviado) {
-        FDm->MemoriaEnvios().GuardarResultado(archivo, {correo, valores});
-        throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el "
-                                           "archivo de la campaña \"%2\": %3. No se volverá a enviar a ese "
-                                           "destinatario; el envío de la campaña se detuvo. Revise el espacio en "
-                                           "disco, los permisos de la carpeta o si otro programa tiene abierta la "
-                                           "campaña, y vuelva a enviar.")
-                                .arg(correo, campaign.NombreCampaign(), error));
-    }
-    throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+    return error;
 }
 
-// Outcomes that an earlier run of this campaign could not write, before anything is sent.
-void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo)
+// A mail that went out but whose row (`sinFila`) or day's count (`sinCuenta`) could not be
+// written: kept where the next run finds it, which saves it before sending anything. The
+// campaign stops; the notice promises no more than what was kept. (Kept in memory only, the
+// program still skips that recipient while it runs, without saying so.)
+void TPelkEnvioThread::GuardarEnviado(const TCampaign &campaign, const TMemoriaEnvios::TResultado &resultado,
+                                      const QString &sinFila, const QString &sinCuenta)
+{
+    const bool guardado = FDm->MemoriaEnvios().GuardarResultado(campaign.ArchivoCampaign(), resultado);
+    if (sinFila.isEmpty())
+        throw EDetenerEnvio(QStringLiteral("No se pudo anotar el correo enviado a %1 en el contador de correos del "
+                                           "día: %2 %3El envío de la campaña se detuvo.")
+                                .arg(resultado.Correo, sinCuenta,
+                                     guardado ? QStringLiteral("Se anotará al volver a enviar. ") : QString()));
+    if (guardado)
+        throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el "
+                                           "archivo de la campaña \"%2\". %3 No se volverá a enviar a ese "
+                                           "destinatario: el resultado se guardará al volver a enviar. El envío de "
+                                           "la campaña se detuvo.")
+                                .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
+    throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el archivo "
+                                       "de la campaña \"%2\" ni en ningún otro lugar. %3 Ese destinatario puede "
+                                       "recibir el correo otra vez si se vuelve a enviar la campaña. El envío de la "
+                                       "campaña se detuvo.")
+                            .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
+}
+
+// Outcomes of sent mails that an earlier run could not save, before anything is sent; then
+// the place where they were kept is emptied and made ready for this run.
+void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo,
+                                                   Db::WriteAheadLog &diario)
 {
     TMemoriaEnvios &memoria = FDm->MemoriaEnvios();
-    for (const TMemoriaEnvios::TResultado &resultado : memoria.Resultados(archivo)) {
-        if (campaign.Find(resultado.Correo))
-            Escribir(campaign, archivo, resultado.Correo, resultado.Valores, true);
-        memoria.QuitarResultado(archivo, resultado.Correo);
+    QList<TMemoriaEnvios::TResultado> guardados;
+    try {
+        TMemoriaEnvios::Reservar(archivo);
+        guardados = memoria.Resultados(archivo);
+    } catch (const std::exception &e) {
+        throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(mensajeDe(e))));
+    }
+    if (guardados.isEmpty())
+        return;
+    for (const TMemoriaEnvios::TResultado &resultado : guardados) {
+        if (resultado.Valores.isEmpty() || !campaign.Find(resultado.Correo))
+            continue;
+        if (const QString error = Escribir(campaign, resultado.Valores); !error.isEmpty())
+            throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+    }
+    Asegurar(diario, diario.flush());
+    try {
+        for (const TMemoriaEnvios::TResultado &resultado : guardados) {
+            if (!resultado.Contado)
+                FDm->AumentarCorreoDia(resultado.Dia);
+        }
+        memoria.QuitarResultados(archivo);
+    } catch (const std::exception &e) {
+        throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(mensajeDe(e))));
     }
 }
 
 QString TPelkEnvioThread::TextoSinEscritura(const TCampaign &campaign, const QString &motivo)
 {
-    return QStringLiteral("No se puede escribir en el archivo de la campaña \"%1\": %2. El envío se detuvo sin "
-                          "mandar más correos. Revise el espacio en disco, los permisos de la carpeta o si otro "
-                          "programa tiene abierta la campaña, y vuelva a enviar.")
+    return QStringLiteral("No se puede escribir en el archivo de la campaña \"%1\". %2 El envío se detuvo sin "
+                          "mandar más correos; vuelva a enviar cuando lo haya resuelto.")
         .arg(campaign.NombreCampaign(), motivo);
+}
+
+// A reason the system gave, with what the user can look at.
+QString TPelkEnvioThread::MotivoDe(const QString &texto)
+{
+    return QStringLiteral("%1. Revise el espacio en disco, los permisos de la carpeta o si otro programa tiene "
+                          "abierta la campaña.")
+        .arg(texto);
+}
+
+// A database error of the campaign file put into words, or another reason as above.
+QString TPelkEnvioThread::MotivoDe(const TCampaign &campaign, const std::exception &error)
+{
+    if (dynamic_cast<const Db::Error *>(&error))
+        return ErrorBase::TextoDe(ErrorBase::TArchivo::Campaign, campaign.ArchivoCampaign(), error);
+    return MotivoDe(mensajeDe(error));
 }
 
 // The outcomes committed before `flush` are on the disk, or the campaign stops.

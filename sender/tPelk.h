@@ -19,6 +19,7 @@
 
 class IVentanaEnvio;
 class TCampaign;
+enum TCampaignStatus : int;
 class TPreparadorCorreo;
 class TdmWexo;
 namespace Db {
@@ -106,12 +107,16 @@ private:
     TMemoriaEnvios::TValores ValoresEnviado() const;
     static TMemoriaEnvios::TValores ValoresError(const QString &mensajeError, const QString &tipoError);
     static TMemoriaEnvios::TValores ValoresPendiente(const QString &mensajeError, const QString &tipoError);
-    // `enviado`: the mail went out, so an outcome that cannot be written is kept for later runs.
-    void Escribir(TCampaign &campaign, const QString &archivo, const QString &correo,
-                  const TMemoriaEnvios::TValores &valores, bool enviado);
-    void EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo);
+    QString Escribir(TCampaign &campaign, const TMemoriaEnvios::TValores &valores);
+    [[noreturn]] void GuardarEnviado(const TCampaign &campaign, const TMemoriaEnvios::TResultado &resultado,
+                                     const QString &sinFila, const QString &sinCuenta);
+    void EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo, Db::WriteAheadLog &diario);
     static QString TextoSinEscritura(const TCampaign &campaign, const QString &motivo);
+    static QString MotivoDe(const QString &texto);
+    static QString MotivoDe(const TCampaign &campaign, const std::exception &error);
     static void Asegurar(Db::WriteAheadLog &diario, std::uint64_t flush);
+    static TCampaignStatus StatusAlTerminar(const TCampaign &campaign);
+    void DejarStatus();
     static QString TextoPausa(qint64 segundos);
     void EsperarPausa(Reloj::time_point fin, qint64 segundos);
 
@@ -137,6 +142,7 @@ private:
     std::atomic<int> FErrores = 0;
     std::atomic<qint64> FIDCuentaActual = 0;
     bool FCuentaPredeterminadaUso = false;
+    bool FMarcoEnviando = false; // this run stored the campaign's status "Enviando"
     bool FAdjuntos = false;
     QStringList FBody;
     QStringList FBodyText;

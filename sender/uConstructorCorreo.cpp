@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <cerrno>
 #include <optional>
@@ -220,7 +222,7 @@ TCorreoListo Preparar(const TCorreo &correo, TCuerpos *cuerpos)
         listo.Html = cuerpos ? cuerpos->Leer(correo) : CuerpoHtml(correo);
         listo.Texto = ListaTexto::Lineas(correo.TextoPlano);
         try {
-            listo.Adjuntos = ConstruirCorreo(listo.Msg, correo, listo.Html, listo.Texto);
+            listo.Adjuntos = ConstruirCorreo(listo.Msg, correo, listo.Html, listo.Texto, &listo.ImagenesOmitidas);
         } catch (const Mime::Error &e) {
             listo.ErrorEncabezado = e;
             return listo;
@@ -275,14 +277,13 @@ QStringList CambiarAcentos(QStringList lineas)
     return ListaTexto::Lineas(resultado);
 }
 
-bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+namespace {
+
+// Calls `cada(inicio, cierre, nombre)` for every picture reference "{UID}_files/<name>" of
+// `texto` that ends on its line and names a plain file.
+template <typename Cada>
+void referenciasImagenes(const QString &texto, const QString &prefijo, Cada &&cada)
 {
-    const QString prefijo = uid + SufijoImagenes;
-    const QString carpeta = rutaCampaigns + prefijo;
-    const QString texto = ListaTexto::Texto(html);
-    QHash<QString, QString> cids; // file name -> Content-ID
-    QString resultado;
-    qsizetype copiado = 0;
     qsizetype p = texto.indexOf(prefijo);
     while (p >= 0) {
         const qsizetype q = cierreReferencia(texto, p);
@@ -292,20 +293,117 @@ bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QStrin
         }
         const QString nombre = texto.mid(p, q - p).remove(prefijo);
         // The name comes from the body file: never a path out of the picture folder.
-        if (FileNames::isPlainFileName(nombre)) {
-            auto cid = cids.constFind(nombre);
-            if (cid == cids.cend())
-                cid = cids.insert(nombre, msg.addInlinePicture(carpeta + nombre));
-            resultado.append(QStringView(texto).mid(copiado, p - copiado)).append(EsquemaCid).append(*cid);
-            copiado = q;
-        }
+        if (FileNames::isPlainFileName(nombre))
+            cada(p, q, nombre);
         p = texto.indexOf(prefijo, q);
     }
+}
+
+} // namespace
+
+bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+{
+    const QString prefijo = uid + SufijoImagenes;
+    const QString carpeta = rutaCampaigns + prefijo;
+    const QString texto = ListaTexto::Texto(html);
+    QHash<QString, QString> cids; // file name -> Content-ID
+    QString resultado;
+    qsizetype copiado = 0;
+    referenciasImagenes(texto, prefijo, [&](qsizetype p, qsizetype q, const QString &nombre) {
+        auto cid = cids.constFind(nombre);
+        if (cid == cids.cend())
+            cid = cids.insert(nombre, msg.addInlinePicture(carpeta + nombre));
+        resultado.append(QStringView(texto).mid(copiado, p - copiado)).append(EsquemaCid).append(*cid);
+        copiado = q;
+    });
     if (cids.isEmpty())
         return false;
     resultado.append(QStringView(texto).mid(copiado));
     html = ListaTexto::Lineas(resultado);
     return true;
+}
+
+QStringList ArchivosDeCampaign(const TCorreo &correo)
+{
+    const QString prefijo = correo.UID + SufijoImagenes;
+    const QString carpeta = correo.Datos.RutaCampaigns + prefijo;
+    // As the mails refer to them: after the accented letters became entities.
+    const QString texto = ListaTexto::Texto(CambiarAcentos(CuerpoHtml(correo)));
+    QStringList archivos;
+    referenciasImagenes(texto, prefijo, [&](qsizetype, qsizetype, const QString &nombre) {
+        if (!archivos.contains(carpeta + nombre))
+            archivos << carpeta + nombre;
+    });
+    for (const QString &adjunto : correo.Attachments) {
+        if (!archivos.contains(adjunto))
+            archivos << adjunto;
+    }
+    return archivos;
+}
+
+namespace {
+
+// A reference to a file of this machine: no scheme (a path), a drive letter, or file:.
+// Web addresses (also "//host/...") and embedded pictures are not.
+bool esReferenciaLocal(const QString &referencia)
+{
+    const QString src = referencia.trimmed();
+    if (src.startsWith(QLatin1String("//")) && !src.startsWith(QLatin1String("///")))
+        return false;
+    const QUrl url(src);
+    const QString esquema = url.scheme();
+    return esquema.isEmpty() || esquema.size() == 1 || esquema.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+}
+
+// The reference as the body file held it, for the report.
+QString sinEntidades(QString texto)
+{
+    for (size_t i = 0; i < Acentos.size(); ++i)
+        texto.replace(AcentosHTML[i].toString(), Acentos[i].toString());
+    return texto.replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+} // namespace
+
+QStringList QuitarImagenesLocales(QStringList &html)
+{
+    // Quoted values may hold a ">" of their own.
+    static const QRegularExpression imagen(QStringLiteral("<img\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression src(QStringLiteral("\\ssrc\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString texto = ListaTexto::Texto(html);
+    QStringList omitidas;
+    QString resultado;
+    qsizetype copiado = 0;
+    for (auto it = imagen.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRegularExpressionMatch r = src.match(m.captured());
+        if (!r.hasMatch())
+            continue;
+        const QString referencia = sinEntidades(r.captured(1) + r.captured(2) + r.captured(3));
+        if (!esReferenciaLocal(referencia))
+            continue;
+        if (!omitidas.contains(referencia))
+            omitidas << referencia;
+        resultado.append(QStringView(texto).mid(copiado, m.capturedStart() - copiado));
+        copiado = m.capturedEnd();
+    }
+    if (omitidas.isEmpty())
+        return omitidas;
+    resultado.append(QStringView(texto).mid(copiado));
+    html = ListaTexto::Lineas(resultado);
+    return omitidas;
+}
+
+QString TextoImagenOmitida(const QString &referencia)
+{
+    return QStringLiteral("La imagen \"%1\" se quitó del correo: es un archivo de este equipo que no está en la "
+                          "carpeta de imágenes de la campaña.")
+        .arg(referencia);
 }
 
 void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo)
@@ -322,7 +420,8 @@ bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const
     return ConstruirCorreo(msg, datosCorreo, html, texto);
 }
 
-bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringList &html, QStringList &texto)
+bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringList &html, QStringList &texto,
+                     QStringList *omitidas)
 {
     const TValoresPersonalizacion &valores = correo.Valores;
     const TDatosEnvio &datos = correo.Datos;
@@ -333,6 +432,9 @@ bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringLi
     html = CambiarAcentos(std::move(html));
 
     const bool imagenes = ProcesarImagenes(msg, html, correo.UID, datos.RutaCampaigns);
+    const QStringList locales = QuitarImagenesLocales(html);
+    if (omitidas)
+        *omitidas << locales;
     const bool adjuntos = imagenes || !correo.Attachments.isEmpty();
     // Mail with files goes as multipart/mixed with the HTML alone; otherwise the plain text
     // comes first as its alternative.

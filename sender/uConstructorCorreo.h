@@ -79,6 +79,7 @@ struct TCorreoListo
     std::optional<Mime::Error> ErrorEncabezado; // a header value refused: nothing was written
     std::optional<Mime::Error> ErrorArchivo;    // a picture or attachment could not be read
     std::exception_ptr Error; // anything else, such as an unreadable body file
+    QStringList ImagenesOmitidas; // local picture references left out of the HTML
 };
 
 // The body file <RutaCampaigns>{UID}.html when there is one (its byte-order mark, else
@@ -122,6 +123,17 @@ QStringList CambiarAcentos(QStringList lineas);
 // whose name is no plain file name, is left as it is. True when a picture was added.
 bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid,
                       const QString &rutaCampaigns);
+// The files that every mail of the campaign carries, each once: the pictures its body refers
+// to (the body read as for a mail, without merge values) and its attachments. `correo` needs
+// the campaign's part and Datos.RutaCampaigns. Throws as CuerpoHtml.
+QStringList ArchivosDeCampaign(const TCorreo &correo);
+// Every picture element whose reference names a file of this machine (a path, absolute or
+// relative, or a file: address) is left out of the HTML lines: such a reference would carry
+// the sender's path and shows nothing to the recipient. Web, cid: and data: pictures stay.
+// Returns the references left out, each once, in order.
+QStringList QuitarImagenesLocales(QStringList &html);
+// The report line for a reference QuitarImagenesLocales left out.
+QString TextoImagenOmitida(const QString &referencia);
 // One attached file; read when the message is written.
 void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo);
 
@@ -129,11 +141,14 @@ void AgregarAdjunto(Mime::MessageBuilder &msg, const QString &archivo);
 // `html` and `texto` are the bodies as loaded for this mail; they are left personalised
 // (and the HTML with entities and picture ids), as sent. With pictures or attachments the
 // message is multipart/mixed without a plain-text part; otherwise multipart/alternative.
+// Local pictures that are not embedded are left out (QuitarImagenesLocales), their
+// references added to `omitidas` when given.
 // Returns whether it carries file parts. Header values the builder refuses throw
 // Mime::Error; files are only read by msg.toBytes().
 bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCampaign &campaign, const QString &correo,
                      const TValoresPersonalizacion &valores, QStringList &html, QStringList &texto,
                      const TDatosEnvio &datos);
-bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringList &html, QStringList &texto);
+bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringList &html, QStringList &texto,
+                     QStringList *omitidas = nullptr);
 
 } // namespace ConstructorCorreo

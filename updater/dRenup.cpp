@@ -1,10 +1,10 @@
 #include "dRenup.h"
 
 #include "uArranque.h"
-#include "uCambios.h"
 #include "uDescargas.h"
 #include "uErrores.h"
 #include "uFuncionesXE.h"
+#include "uIntercambio.h"
 #include "uMyMessage.h"
 #include "uNombres.h"
 #include "uVersionInfo.h"
@@ -37,6 +37,14 @@ private:
 
 const QChar kPunto(0x00B7);
 
+// A termination signal held while files were moving: the folder is whole, the run ends here.
+int detenido(const Consola &consola, int senal)
+{
+    consola.linea(QStringLiteral("Se recibió la señal %1; %2 se cierra sin abrir %3.")
+                      .arg(QString::fromLatin1(HeldSignals::name(senal)), Nombres::Renup, Nombres::Reneva));
+    return 0;
+}
+
 } // namespace
 
 TdmRenup::TdmRenup(QString carpeta)
@@ -64,8 +72,21 @@ int TdmRenup::Ejecutar(FILE *salida, FILE *entrada)
     consola.linea(raya);
     consola.linea();
 
-    const QTemporaryDir preparacion(m_carpeta + QStringLiteral(".renup-XXXXXX"));
-    TCambios cambios(m_carpeta, QDir(preparacion.path()).filePath(QStringLiteral("guardados")));
+    // Before anything is fetched: the folder holds a whole set of files again.
+    int senal = 0;
+    try {
+        const TIntercambio recuperacion(m_carpeta);
+        for (const QString &linea : recuperacion.Recuperado().lineas)
+            consola.linea(linea);
+        senal = recuperacion.Senal();
+    } catch (const std::exception &e) {
+        consola.linea(TextoError(e));
+    }
+    if (senal != 0)
+        return detenido(consola, senal);
+
+    QTemporaryDir preparacion(m_carpeta + QStringLiteral(".renup-XXXXXX"));
+    std::unique_ptr<TIntercambio> intercambio;
     try {
         if (!preparacion.isValid())
             throw EActualizacion(QStringLiteral("No se pudo crear la carpeta de preparación en %1: %2").arg(m_carpeta, preparacion.errorString()));
@@ -101,24 +122,45 @@ int TdmRenup::Ejecutar(FILE *salida, FILE *entrada)
         if (!QFileInfo(QDir(contenido).filePath(Nombres::Reneva)).isFile())
             throw EActualizacion(QStringLiteral("El archivo %1 no contiene %2.").arg(Nombres::ZipReneva, Nombres::Reneva));
 
+        intercambio = std::make_unique<TIntercambio>(m_carpeta);
+        for (const QString &linea : intercambio->Recuperado().lineas)
+            consola.linea(linea);
+        if (intercambio->Recuperado().resultado == TIntercambio::Recuperacion::Resultado::Incompleta)
+            throw EActualizacion(intercambio->Recuperado().lineas.last());
+        intercambio->setTrasRegistro(m_trasRegistro);
+        intercambio->setPreparacion(preparacion.path());
+        intercambio->Apartar(Nombres::Reneva, Nombres::NombreRespaldo(Nombres::Reneva));
+        const int respaldo = intercambio->Pasos();
+        intercambio->ColocarCarpeta(contenido);
+        intercambio->Comenzar();
+
         consola.linea(QStringLiteral("Respaldando %1 actual\n").arg(Nombres::Reneva));
-        cambios.Apartar(Nombres::Reneva, Nombres::NombreRespaldo(Nombres::Reneva));
+        intercambio->EjecutarHasta(respaldo);
         consola.linea(QStringLiteral("Extrayendo %1 nuevo\n").arg(Nombres::Reneva));
-        cambios.ColocarCarpeta(contenido);
+        intercambio->Terminar();
         consola.linea(QStringLiteral("Limpiando\n")); // the archive goes with the staging folder
-        cambios.Confirmar();
+        senal = intercambio->Senal();
+        intercambio.reset();
+        if (senal != 0)
+            return detenido(consola, senal);
         consola.linea(QStringLiteral("Abriendo %1").arg(Nombres::Reneva));
         if (!AbrirPrograma(m_carpeta + Nombres::Reneva, m_carpeta))
             throw EActualizacion(QStringLiteral("No se pudo abrir %1.").arg(Nombres::Reneva));
         return 0;
     } catch (const std::exception &e) {
-        const QStringList restaurados = cambios.Deshacer();
+        const QStringList restaurados = intercambio ? intercambio->Deshacer() : QStringList();
+        if (intercambio && intercambio->Pendiente())
+            preparacion.setAutoRemove(false); // what the journal still needs
+        senal = intercambio ? intercambio->Senal() : 0;
+        intercambio.reset();
         consola.linea();
         consola.linea();
         consola.linea(QStringLiteral("Ocurrio un problema al descargar el software de actualizacion: "));
         consola.linea(QStringLiteral("%1: %2").arg(NombreClase(e), TextoError(e)));
         for (const QString &linea : restaurados)
             consola.linea(linea);
+        if (senal != 0)
+            return detenido(consola, senal);
         consola.linea();
         consola.linea(QStringLiteral("Presione Enter para salir..."));
         char respuesta[256];

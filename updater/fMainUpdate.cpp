@@ -1,11 +1,11 @@
 #include "fMainUpdate.h"
 
 #include "uArranque.h"
-#include "uCambios.h"
 #include "uCierre.h"
 #include "uDescargas.h"
 #include "uErrores.h"
 #include "uFuncionesXE.h"
+#include "uIntercambio.h"
 #include "uMensajesXE.h"
 #include "uNombres.h"
 #include "uVersionInfo.h"
@@ -43,7 +43,6 @@ constexpr int kEsperaCierreMs = 5000;
 const QString kDescargas = QStringLiteral("descargas");
 const QString kContenido = QStringLiteral("contenido");
 const QString kRenupPreparado = QStringLiteral("renup");
-const QString kGuardados = QStringLiteral("guardados");
 // Staging folders of runs live in the program folder (same file system: every move is a rename).
 const QString kPrefijoPreparacion = QStringLiteral(".actualizacion-");
 
@@ -87,6 +86,7 @@ TfrmMainUpdate::TfrmMainUpdate(const QString &carpeta, QWidget *parent)
     , FUpdater(std::make_unique<TDravikUpdater>(carpeta.isEmpty() ? Nombres::CarpetaPrograma() : carpeta))
 {
     construir();
+    recuperar();
     lblURL->setText(QStringLiteral("URL: %1").arg(FUpdater->DireccionActualizacion()));
     try {
         lblVersion->setText(TDravikFileVersion(QCoreApplication::applicationFilePath()).Version());
@@ -96,6 +96,24 @@ TfrmMainUpdate::TfrmMainUpdate(const QString &carpeta, QWidget *parent)
 }
 
 TfrmMainUpdate::~TfrmMainUpdate() = default;
+
+void TfrmMainUpdate::recuperar()
+{
+    TIntercambio::Recuperacion recuperado;
+    {
+        const TIntercambio intercambio(FUpdater->Carpeta());
+        recuperado = intercambio.Recuperado();
+        m_senalAlIniciar = intercambio.Senal();
+    }
+    if (recuperado.resultado == TIntercambio::Recuperacion::Resultado::Nada)
+        return;
+    strLog.clear();
+    Log(QStringLiteral("*** Se inicio la recuperacion de una actualizacion interrumpida: %1 ***").arg(horaLog()));
+    strLog << recuperado.lineas;
+    Log(QStringLiteral("*** Finalizo la recuperacion: %1 ***").arg(horaLog()));
+    guardarLog();
+    setMsg(recuperado.lineas.last());
+}
 
 void TfrmMainUpdate::construir()
 {
@@ -333,7 +351,6 @@ void TfrmMainUpdate::xbtIniciarClick()
         m_descargador = std::make_unique<TDescargador>(ruta(Nombres::Confianza));
         m_descargador->setEsperaMaxima(m_esperaMaxima);
         m_descargador->setProgreso([this](qint64 recibidos, qint64 total) { return httpWork(recibidos, total); });
-        m_cambios = std::make_unique<TCambios>(FUpdater->Carpeta(), preparado(kGuardados));
 
         BajarRENEVA();
         LimpiarActualizaciones();
@@ -346,7 +363,7 @@ void TfrmMainUpdate::xbtIniciarClick()
         CursorEspera();
         completar();
     } catch (const std::exception &e) {
-        const QStringList restaurados = m_cambios ? m_cambios->Deshacer() : QStringList();
+        const QStringList restaurados = m_intercambio ? m_intercambio->Deshacer() : QStringList();
         FUpdater->setListaActualizacion(QString());
         QPalette rojo = lblMsg->palette();
         rojo.setColor(QPalette::WindowText, Qt::red);
@@ -357,13 +374,16 @@ void TfrmMainUpdate::xbtIniciarClick()
             Log(QStringLiteral("Cambios deshechos:"));
             strLog << restaurados;
         }
+        if (m_intercambio && m_intercambio->Pendiente())
+            m_preparacion->setAutoRemove(false); // what the journal still needs
+        soltarIntercambio();
         QApplication::beep();
     }
 
+    m_contando = false;
     setHabilitados(true);
     Log(QStringLiteral("*** Finalizo la actualizacion: %1 ***").arg(horaLog()));
     guardarLog();
-    m_cambios.reset();
     m_descargador.reset();
     m_preparacion.reset();
     CursorNormal();
@@ -416,8 +436,9 @@ void TfrmMainUpdate::validarLista() const
         if (!FileNames::isPlainFileName(paquete) || !paquete.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
             throw EActualizacion(QStringLiteral("La lista de actualizaciones nombra un paquete no válido: %1").arg(paquete));
     }
+    // An empty name starts nothing; any other must name a file of the program folder.
     const QString ejecutable = FUpdater->Ejecutable();
-    if (ejecutable.isEmpty() || !FileNames::isInsideFolder(rutaEjecutable(), FUpdater->Carpeta()))
+    if (!ejecutable.isEmpty() && !FileNames::isInsideFolder(rutaEjecutable(), FUpdater->Carpeta()))
         throw EActualizacion(QStringLiteral("La lista de actualizaciones nombra un programa fuera de la carpeta del programa: \"%1\"").arg(ejecutable));
 }
 
@@ -453,18 +474,24 @@ void TfrmMainUpdate::DescargarActualizacion()
     Log(QStringLiteral("Descargar actualización"));
     const QString direccion = FUpdater->DireccionActualizacion();
     QSet<QString> bajados;
+    for (int i = 0; i < FUpdater->TotalBins(); ++i)
+        bajados << FUpdater->Bin(i);
+    m_totalDescargas = static_cast<int>(bajados.size());
+    bajados.clear();
+    m_contando = true;
     for (int i = 0; i < FUpdater->TotalBins(); ++i) {
-        FActual = i;
         const QString paquete = FUpdater->Bin(i);
         const QString texto = QStringLiteral("Descargando %1...").arg(paquete);
         setMsg(texto);
         Log(texto);
         if (bajados.contains(paquete))
             continue; // the same archive for several files: one download serves them all
+        FActual = static_cast<int>(bajados.size());
         m_descargador->BajarFirmado(direccion + paquete, descargado(paquete));
         extraer(descargado(paquete), preparado(kContenido + u'/' + paquete));
         bajados << paquete;
     }
+    m_contando = false;
     Log(QStringLiteral("Listo"));
     Log(QString());
     lblTRES->show();
@@ -479,22 +506,26 @@ void TfrmMainUpdate::RespaldarActualBins()
     CerrarSoftware();
     m_cancelar = false; // from here on the run finishes or takes itself back
 
+    // Waits for another updater's swap, and finishes one a dead run left.
+    m_intercambio = std::make_unique<TIntercambio>(FUpdater->Carpeta());
+    const TIntercambio::Recuperacion &recuperado = m_intercambio->Recuperado();
+    strLog << recuperado.lineas;
+    if (recuperado.resultado == TIntercambio::Recuperacion::Resultado::Incompleta)
+        throw EActualizacion(recuperado.lineas.last());
+    m_intercambio->setTrasRegistro(m_trasRegistro);
+    m_intercambio->setPreparacion(m_preparacion->path());
+    planearIntercambio();
+    m_intercambio->Comenzar();
+
     // Everything of the run has verified: the new renup and the new list go in first.
-    m_cambios->Apartar(Nombres::Renup, Nombres::NombreRespaldo(Nombres::Renup));
-    m_cambios->ColocarCarpeta(preparado(kRenupPreparado));
-    m_cambios->Colocar(descargado(Nombres::ZipRenup), Nombres::ZipRenup);
-    m_cambios->Apartar(Nombres::Lista, Nombres::NombreRespaldo(Nombres::Lista));
-    m_cambios->Colocar(descargado(Nombres::Lista), Nombres::Lista);
+    m_intercambio->EjecutarHasta(m_marcaLista);
     FUpdater->setListaActualizacion(QString());
     FUpdater->Refresh();
-
     for (int i = 0; i < FUpdater->TotalBins(); ++i) {
-        const QString archivo = FUpdater->Bins().at(i);
-        const QString respaldo = Nombres::NombreRespaldo(archivo);
-        const QString texto = QStringLiteral("Respaldando %1 a %2...").arg(archivo, respaldo);
+        const QString texto = QStringLiteral("Respaldando %1 a %2...").arg(FUpdater->Bins().at(i), m_respaldos.at(i));
         setMsg(texto);
         Log(texto);
-        m_cambios->Apartar(archivo, respaldo);
+        m_intercambio->EjecutarHasta(m_marcasRespaldo.at(i));
         pbrUpdate->setValue(pbrUpdate->value() + 1);
         pbrUpdate->repaint();
         CursorEspera();
@@ -503,6 +534,66 @@ void TfrmMainUpdate::RespaldarActualBins()
     Log(QStringLiteral("Listo"));
     Log(QString());
     lblDOS->show();
+}
+
+void TfrmMainUpdate::planearIntercambio()
+{
+    TIntercambio &t = *m_intercambio;
+    t.Apartar(Nombres::Renup, Nombres::NombreRespaldo(Nombres::Renup));
+    t.ColocarCarpeta(preparado(kRenupPreparado));
+    t.Colocar(descargado(Nombres::ZipRenup), Nombres::ZipRenup);
+    t.Apartar(Nombres::Lista, Nombres::NombreRespaldo(Nombres::Lista));
+    t.Colocar(descargado(Nombres::Lista), Nombres::Lista);
+    m_marcaLista = t.Pasos();
+
+    m_respaldos.clear();
+    m_marcasRespaldo.clear();
+    for (int i = 0; i < FUpdater->TotalBins(); ++i) {
+        const QString archivo = FUpdater->Bins().at(i);
+        m_respaldos << Nombres::NombreRespaldo(archivo);
+        t.Apartar(archivo, m_respaldos.last());
+        m_marcasRespaldo << t.Pasos();
+    }
+
+    m_marcasAplicar.clear();
+    QSet<QString> aplicados;
+    for (int i = 0; i < FUpdater->TotalBins(); ++i) {
+        const QString paquete = FUpdater->Bin(i);
+        if (!aplicados.contains(paquete)) {
+            // The archive replaces the previous update's, its content the installed files.
+            t.Colocar(descargado(paquete), paquete);
+            t.ColocarCarpeta(preparado(kContenido + u'/' + paquete));
+            aplicados << paquete;
+        }
+        m_marcasAplicar << t.Pasos();
+    }
+
+    // The new version.dat is written aside from the installed one and moves in last.
+    const QString version = preparado(Nombres::Version);
+    if (QFile::exists(ruta(Nombres::Version)) && !QFile::copy(ruta(Nombres::Version), version))
+        throw EActualizacion(QStringLiteral("No se pudo preparar %1.").arg(Nombres::Version));
+    FUpdater->CargarVersionINI();
+    TDravikUpdater nueva(m_preparacion->path());
+    nueva.setVersionUltimaActualizacion(FUpdater->VersionINI());
+    nueva.setFechaUltimaActualizacion(QDate::currentDate());
+    t.Colocar(version, Nombres::Version);
+
+    const QString ejecutable = FUpdater->Ejecutable();
+    if (!ejecutable.isEmpty() && !t.SeraArchivo(QDir(FUpdater->Carpeta()).relativeFilePath(rutaEjecutable())))
+        throw EActualizacion(QStringLiteral("No se encontró el programa %1 en la carpeta del programa.").arg(ejecutable));
+}
+
+int TfrmMainUpdate::soltarIntercambio()
+{
+    if (!m_intercambio)
+        return 0;
+    const int senal = m_intercambio->Senal();
+    m_intercambio.reset(); // the folder's lock goes, and signals end the program again
+    if (senal != 0) {
+        Log(QStringLiteral("Se recibió la señal %1 durante el intercambio de archivos; el actualizador se cierra.").arg(HeldSignals::name(senal)));
+        m_terminar = true;
+    }
+    return senal;
 }
 
 void TfrmMainUpdate::CerrarSoftware()
@@ -518,7 +609,6 @@ void TfrmMainUpdate::AplicarActualizacion()
     pbrUpdate->setRange(0, FUpdater->TotalBins());
     pbrUpdate->setValue(0);
     Log(QStringLiteral("Extraer y aplicar actualización"));
-    QSet<QString> aplicados;
     for (int i = 0; i < FUpdater->TotalBins(); ++i) {
         const QString paquete = FUpdater->Bin(i);
         const QString archivo = FUpdater->Bins().at(i);
@@ -526,12 +616,7 @@ void TfrmMainUpdate::AplicarActualizacion()
         lblDescarga->setText(QStringLiteral("Extrayendo %1 (%2 de %3)...").arg(archivo).arg(i + 1).arg(FUpdater->TotalBins()));
         lblDescarga->repaint();
         Log(Msg());
-        if (!aplicados.contains(paquete)) {
-            // The archive replaces the previous update's, its content the installed files.
-            m_cambios->Colocar(descargado(paquete), paquete);
-            m_cambios->ColocarCarpeta(preparado(kContenido + u'/' + paquete));
-            aplicados << paquete;
-        }
+        m_intercambio->EjecutarHasta(m_marcasAplicar.at(i));
         pbrUpdate->setValue(pbrUpdate->value() + 1);
         CursorEspera();
     }
@@ -547,20 +632,16 @@ void TfrmMainUpdate::completar()
     setMsg(QStringLiteral("Actualización terminada"));
     CursorEspera();
     Log(QStringLiteral("Cargando version.dat"));
-    FUpdater->CargarVersionINI();
     Log(QStringLiteral("Actualizando version.dat: Ultima version"));
-    m_cambios->Guardar(Nombres::Version);
-    FUpdater->setVersionUltimaActualizacion(FUpdater->VersionINI());
     Log(QStringLiteral("Actualizando version.dat: Fecha de la actualizacion"));
-    FUpdater->setFechaUltimaActualizacion(QDate::currentDate());
+    m_intercambio->Terminar();
+    if (soltarIntercambio() != 0)
+        return; // stopped from outside: the update is in place, nothing is started
 
-    const QString programa = rutaEjecutable();
-    if (!QFileInfo(programa).isFile())
-        throw EActualizacion(QStringLiteral("No se encontró el programa %1 en la carpeta del programa.").arg(FUpdater->Ejecutable()));
-    m_cambios->Confirmar();
-    Log(QStringLiteral("Abriendo ") + FUpdater->Ejecutable());
-    if (!AbrirPrograma(programa, FUpdater->Carpeta()))
-        throw EActualizacion(QStringLiteral("La actualización se aplicó, pero no se pudo abrir %1.").arg(FUpdater->Ejecutable()));
+    const QString ejecutable = FUpdater->Ejecutable();
+    Log(QStringLiteral("Abriendo ") + ejecutable);
+    if (!ejecutable.isEmpty() && !AbrirPrograma(rutaEjecutable(), FUpdater->Carpeta()))
+        throw EActualizacion(QStringLiteral("La actualización se aplicó, pero no se pudo abrir %1.").arg(ejecutable));
     Log(QStringLiteral("Cerrando ") + Nombres::Reneva);
     m_terminar = true;
 }
@@ -582,8 +663,9 @@ bool TfrmMainUpdate::httpWork(qint64 recibidos, qint64 total)
     const QString totalKb = locale.toString(FUltimaDescarga / 1024);
     const int porcentaje = FUltimaDescarga == 0 ? 0 : static_cast<int>(std::nearbyint(double(recibidos) / double(FUltimaDescarga) * 100.0));
     pbrUpdate->setValue(porcentaje);
-    lblDescarga->setText(QStringLiteral("Descargando (%1 de %2) %3 KB de %4 KB.")
-                             .arg(FActual + 1).arg(FUpdater->TotalBins()).arg(recibido, totalKb));
+    lblDescarga->setText(m_contando ? QStringLiteral("Descargando (%1 de %2) %3 KB de %4 KB.")
+                                          .arg(FActual + 1).arg(m_totalDescargas).arg(recibido, totalKb)
+                                    : QStringLiteral("Descargando %1 KB de %2 KB.").arg(recibido, totalKb));
     return seguir();
 }
 

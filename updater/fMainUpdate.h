@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -12,7 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QFrame;
-class TCambios;
+class TIntercambio;
 class TDescargador;
 class QTemporaryDir;
 
@@ -32,9 +33,14 @@ public:
     void setHabilitados(bool habilitados);
     QString Msg() const;
     void setMsg(const QString &msg);
-    // Seconds a download may go without a byte before it fails.
+    // Seconds a download may run below 1 KB/s (or without a byte) before it fails.
     void setEsperaMaxima(int segundos) { m_esperaMaxima = segundos; }
     bool Corriendo() const { return m_corriendo; }
+    // A termination signal that arrived while an interrupted update was finished at start;
+    // the program then stops without showing the window. 0 when none.
+    int SenalAlIniciar() const { return m_senalAlIniciar; }
+    // Tests only: runs after every record of the swap's journal (see TIntercambio).
+    void setTrasRegistro(std::function<void(int)> tras) { m_trasRegistro = std::move(tras); }
 
     // The window's parts, named as in its design.
     QProgressBar *pbrUpdate = nullptr;
@@ -77,11 +83,18 @@ private:
     QString descargado(const QString &nombre) const;
     QString rutaEjecutable() const;
 
+    // Finishes what an interrupted update left, before anything else; the log says how.
+    void recuperar();
     void BajarRENEVA();
     void validarLista() const;
     void LimpiarActualizaciones();
     void DescargarActualizacion();
     void RespaldarActualBins();
+    // Every move of steps 3 and 4 and version.dat, planned before the first one runs.
+    void planearIntercambio();
+    // Lets go of the swap (its lock and held signals); a signal that arrived meanwhile is
+    // logged and ends the program after the run. Returns that signal, 0 when none.
+    int soltarIntercambio();
     void CerrarSoftware();
     void AplicarActualizacion();
     void completar();
@@ -108,5 +121,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_preparacion;
     bool m_terminar = false;
     std::unique_ptr<TDescargador> m_descargador;
-    std::unique_ptr<TCambios> m_cambios;
+    std::unique_ptr<TIntercambio> m_intercambio;
+    // Where the planned moves of each entry end: backups of step 3, then the entries of step 4.
+    int m_marcaLista = 0;
+    QStringList m_respaldos;
+    QList<int> m_marcasRespaldo;
+    QList<int> m_marcasAplicar;
+    // Step 2 shows "(k de n)" over the archives it really downloads; other downloads show none.
+    bool m_contando = false;
+    int m_totalDescargas = 0;
+    int m_senalAlIniciar = 0;
+    std::function<void(int)> m_trasRegistro;
 };

@@ -13,6 +13,8 @@ namespace {
 constexpr int kRedireccionesMaximas = 35;
 constexpr const char *kAccept = "text/html, */*";
 constexpr const char *kUserAgent = "Mozilla/5.0 (Windows NT 5.1; rv:2.0b8) Gecko/20100101 Firefox/4.0b8";
+// A server that trickles below this for the wait time fails the download instead of holding the run.
+constexpr int kBytesPorSegundoMinimos = 1024;
 
 } // namespace
 
@@ -30,6 +32,7 @@ void TDescargador::Bajar(const QString &url, const QString &archivo)
     request.userAgent = kUserAgent;
     request.decompress = true;
     request.stallTimeoutSeconds = m_esperaMaxima;
+    request.minBytesPerSecond = kBytesPorSegundoMinimos;
     request.progress = m_progreso;
     const Http::Result result = m_http.download(request, archivo);
     if (!result.ok())

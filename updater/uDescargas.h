@@ -18,7 +18,7 @@ public:
     explicit TDescargador(QString confianza);
 
     void setProgreso(Progreso progreso) { m_progreso = std::move(progreso); }
-    // Seconds without a byte after which a download fails.
+    // Seconds a download may run below 1 KB/s (or without a byte) before it fails.
     void setEsperaMaxima(int segundos) { m_esperaMaxima = segundos; }
 
     // GETs `url` into `archivo` (created or replaced only when the whole body arrived).

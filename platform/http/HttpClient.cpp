@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
@@ -188,6 +189,7 @@ private:
         m_sink = &sink;
         m_tooLarge = false;
         m_writeFailed = false;
+        m_lastBody.invalidate();
         m_reason.clear();
         m_location.clear();
         m_errorBuffer[0] = '\0';
@@ -218,7 +220,7 @@ private:
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // the cookie engine, in memory only
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(qMax(1, request.connectTimeoutSeconds)));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(qMax(1, request.minBytesPerSecond)));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(qMax(1, request.stallTimeoutSeconds)));
         if (request.totalTimeoutSeconds > 0)
             curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(request.totalTimeoutSeconds));
@@ -263,6 +265,8 @@ private:
         context.handshaken = handshakeTime > 0;
         curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &context.verifyResult);
         context.stallTimeoutSeconds = qMax(1, request.stallTimeoutSeconds);
+        context.minBytesPerSecond = qMax(1, request.minBytesPerSecond);
+        context.bytesInWindow = m_lastBody.isValid() && m_lastBody.elapsed() < qint64(context.stallTimeoutSeconds) * 1000;
         context.totalTimeoutSeconds = qMax(0, request.totalTimeoutSeconds);
         curl_off_t totalTime = 0;
         curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalTime);
@@ -300,6 +304,7 @@ private:
             return 0;
         }
         transfer->m_delivered += length;
+        transfer->m_lastBody.start();
         return size * count;
     }
 
@@ -351,6 +356,7 @@ private:
     qint64 m_delivered = 0;
     bool m_tooLarge = false;
     bool m_writeFailed = false;
+    QElapsedTimer m_lastBody; // when the latest body bytes arrived
     QString m_reason;
     QString m_location;
 };

@@ -59,6 +59,12 @@ bool isVersionMismatch(const QString &curlText)
         || curlText.contains(QLatin1String("unsupported protocol"), Qt::CaseInsensitive);
 }
 
+QString rateText(int bytesPerSecond)
+{
+    return bytesPerSecond % 1024 == 0 ? QStringLiteral("%1 KB").arg(bytesPerSecond / 1024)
+                                      : QStringLiteral("%1 bytes").arg(bytesPerSecond);
+}
+
 } // namespace
 
 void fromCurl(CURLcode code, const QString &curlText, const Context &c, Result &result)
@@ -89,6 +95,11 @@ void fromCurl(CURLcode code, const QString &curlText, const Context &c, Result &
             return fail(result, E::Timeout,
                         QStringLiteral("La descarga de %1 no terminó en %2 segundos.").arg(c.url).arg(c.totalTimeoutSeconds),
                         detail);
+        if (c.bytesInWindow && c.minBytesPerSecond > 1)
+            return fail(result, E::Stalled,
+                        QStringLiteral("La descarga desde el servidor %1 es demasiado lenta: recibió menos de %2 "
+                                       "por segundo durante %3 segundos.")
+                            .arg(c.host, rateText(c.minBytesPerSecond)).arg(c.stallTimeoutSeconds), detail);
         return fail(result, E::Stalled,
                     QStringLiteral("El servidor %1 dejó de enviar datos durante %2 segundos.")
                         .arg(c.host).arg(c.stallTimeoutSeconds), detail);

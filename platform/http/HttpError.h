@@ -19,6 +19,8 @@ struct Context
     bool handshaken = false;     // the TLS handshake finished
     long verifyResult = 0;       // OpenSSL's verification result
     int stallTimeoutSeconds = 0;
+    int minBytesPerSecond = 1;
+    bool bytesInWindow = false;  // body bytes arrived during the last stallTimeoutSeconds
     int totalTimeoutSeconds = 0; // 0: none
     qint64 elapsedMicroseconds = 0;
     qint64 maxBytes = 0;

@@ -24,7 +24,8 @@ struct Request
     QList<QPair<QByteArray, QByteArray>> headers; // further request headers
     bool decompress = true;      // ask for gzip/deflate and hand over the decoded body
     int connectTimeoutSeconds = 30; // connection and TLS handshake
-    int stallTimeoutSeconds = 60;   // no byte received for this long
+    int stallTimeoutSeconds = 60;   // below minBytesPerSecond for this long: the transfer fails
+    int minBytesPerSecond = 1;      // the floor; 1: only a server that sends nothing fails
     int totalTimeoutSeconds = 0;    // the whole transfer, however slowly it moves; 0: none
     qint64 maxBytes = 0;         // cap on the (decoded) body; 0: none
     Progress progress;
@@ -37,7 +38,7 @@ struct Result
         InvalidRequest, // the address or a header cannot be sent
         Connection,     // name lookup, refused or broken connection
         Timeout,        // connecting, or the whole transfer, took too long
-        Stalled,        // the server stopped sending
+        Stalled,        // the server stopped sending, or sent below the floor
         Tls,            // handshake failed, e.g. only protocol versions older than TLS 1.2
         Certificate,    // the server's certificate did not verify
         Redirect,       // redirect not followed, too many, or from https to http

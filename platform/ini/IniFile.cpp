@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,6 +67,17 @@ QStringList linesOf(const QByteArray &bytes)
     return text.split(u'\n');
 }
 
+// The first line that is no header, pair, comment or blank, in words; empty when there is none.
+QString damageOf(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (!line.trimmed().isEmpty() && !sectionName(line) && !keyValue(line) && !line.trimmed().startsWith(u';'))
+            return QStringLiteral("la línea %1 no se entiende: \"%2\"").arg(i + 1).arg(line.trimmed());
+    }
+    return {};
+}
+
 } // namespace
 
 IniFile::Snapshot IniFile::snapshot() const
@@ -78,11 +90,22 @@ IniFile::Snapshot IniFile::snapshot() const
     if (m_last && m_last->stamp == *stamp)
         return *m_last;
 
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    Snapshot read{*stamp, file.readAll(), {}};
+    Snapshot unreadable;
+    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        unreadable.damage = QStringLiteral("no se puede leer: %1").arg(EOSError::TextoSistema(errno));
+        return unreadable;
+    }
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        unreadable.damage = QStringLiteral("no es un archivo que pueda leerse");
+        return unreadable;
+    }
+    Snapshot read{*stamp, file.readAll(), {}, {}};
     read.lines = linesOf(read.bytes);
+    read.damage = damageOf(read.lines);
     // Changed while being read: good for this call, not for the next.
     if (read.bytes.size() == stamp->size)
         m_last = read;
@@ -121,6 +144,15 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 std::optional<QString> IniFile::value(const QString &section, const QString &key) const
 {
     return valueIn(readLines(), section, key);
+}
+
+std::optional<QString> IniFile::checkedValue(const QString &section, const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const Snapshot read = snapshot();
+    if (!read.damage.isEmpty())
+        throw std::runtime_error(read.damage.toStdString());
+    return valueIn(read.lines, section, key);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -226,7 +258,11 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
         replaceFile(contents);
     // What was just written is what the next read would find.
     if (const std::optional<FileStamp> stamp = FileStamp::of(m_fileName); stamp && stamp->size == contents.size())
-        m_last = Snapshot{*stamp, contents, linesOf(contents)};
+    {
+        QStringList lines = linesOf(contents);
+        QString damage = damageOf(lines);
+        m_last = Snapshot{*stamp, contents, std::move(lines), std::move(damage)};
+    }
 }
 
 // The changed bytes alone, when the length stays and they lie in one page: the system copies a

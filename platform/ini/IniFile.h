@@ -37,6 +37,10 @@ public:
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     // Nothing when the file, section or key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
+    // As value, for files whose every line matters (a counter): throws std::runtime_error, its
+    // text in Spanish, when the file is there but cannot be read, or holds a line that is
+    // neither a "[Section]" header, a "key=value" pair, a ";" comment nor blank.
+    std::optional<QString> checkedValue(const QString &section, const QString &key) const;
     // A missing file, section or key, or a value that is not a number, gives defaultValue.
     int readInteger(const QString &section, const QString &key, int defaultValue = 0) const;
     QStringList keys(const QString &section) const;
@@ -56,6 +60,7 @@ private:
         FileStamp stamp;
         QByteArray bytes;
         QStringList lines;
+        QString damage; // why the file cannot be read as an ini file; empty when it can
     };
 
     QStringList readLines() const;

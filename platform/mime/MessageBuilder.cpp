@@ -616,6 +616,11 @@ void MessageBuilder::addAttachment(const QString &filePath)
     m_attachments << fileOnDisk(filePath);
 }
 
+void MessageBuilder::checkFile(const QString &filePath)
+{
+    openFile(filePath);
+}
+
 QByteArray MessageBuilder::toBytes() const
 {
     if (m_from.address.isEmpty())

@@ -99,6 +99,9 @@ public:
     // or with pictures but no HTML body; WriteFailed when a file fails while being read or
     // a line would exceed 998 characters (an overlong address or id).
     QByteArray toBytes() const;
+    // Throws the UnreadableFile error that toBytes() would for a picture or attachment at
+    // `filePath`; does nothing when it could be read.
+    static void checkFile(const QString &filePath);
 
 private:
     struct FilePart

@@ -1,6 +1,8 @@
 #include "ProtectedText.h"
 
 #include "OsError.h"
+#include "files/FileDescriptor.h"
+#include "files/OwnerOnly.h"
 
 // GLib's headers use "signals" as a name; Qt defines it as a keyword.
 #pragma push_macro("signals")
@@ -56,16 +58,18 @@ struct CipherFree
 };
 using CipherPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
-// Read in full and only when it is a regular file of the key's size.
+// Read in full and only when it is a regular file of the key's size. A key file or folder
+// that was opened up to others is closed again each time the key is used.
 std::optional<QByteArray> readKey(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.isValid())
         return std::nullopt;
+    OwnerOnly::tighten(fd.get());
+    OwnerOnly::tighten(QFileInfo(path).absolutePath());
     QByteArray key(kKeySize + 1, '\0');
-    const ssize_t n = ::read(fd, key.data(), key.size());
-    ::close(fd);
+    const ssize_t n = ::read(fd.get(), key.data(), key.size());
     if (n != kKeySize)
         return std::nullopt;
     key.truncate(kKeySize);
@@ -85,11 +89,9 @@ QByteArray keyForSealing(const QString &path)
     if (const auto key = readKey(path))
         return *key;
     const QString folder = QFileInfo(path).absolutePath();
-    const bool folderExisted = QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         keyFailure(path, QStringLiteral("no se pudo crear la carpeta"));
-    if (!folderExisted)
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    OwnerOnly::tighten(folder);
     QByteArray key(kKeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeySize) != 1)
         keyFailure(path, QStringLiteral("no hay datos aleatorios"));

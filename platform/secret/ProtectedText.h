@@ -8,8 +8,8 @@
 //
 // With a Secret Service on the session bus (a desktop keyring) the secret goes there and the
 // stored text only names its entry. Otherwise it is sealed with AES-256-GCM under a random
-// key of this user, kept in `keyFile` (created 0600 in a 0700 folder). The stored text is
-// ASCII and says which of the two it is.
+// key of this user, kept in `keyFile`; the file (0600) and its folder (0700) are made owner-only
+// whenever the key is used. The stored text is ASCII and says which of the two it is.
 class ProtectedText
 {
 public:

@@ -115,6 +115,29 @@ inline void enlace(const TfraHTMLEditor &marco, const QString &esquema, const QS
     clic(marco, "btnEnlace");
 }
 
+// A bulleted list of these items typed through btnBullets, toggled off again after them.
+inline void vinetas(TfraHTMLEditor &marco, const QStringList &elementos)
+{
+    clic(marco, "btnBullets");
+    for (const QString &elemento : elementos) {
+        escribir(marco, elemento);
+        enter(marco);
+    }
+    clic(marco, "btnBullets");
+}
+
+// A table through btnTabla and its dialog; the caret in its first cell.
+inline QTextTable *insertarTabla(TfraHTMLEditor &marco, int filas, int columnas)
+{
+    responder([filas, columnas](QWidget *w) {
+        w->findChild<QSpinBox *>(QStringLiteral("spnFilas"))->setValue(filas);
+        w->findChild<QSpinBox *>(QStringLiteral("spnColumnas"))->setValue(columnas);
+        qobject_cast<QDialog *>(w)->accept();
+    });
+    clic(marco, "btnTabla");
+    return red(marco)->textCursor().currentTable();
+}
+
 // Fonts, sizes, bold/italic/underline, colours, alignment, a list, a table, links, two pictures,
 // accented text and a page colour, all made through the frame's controls.
 inline void documentoRepresentativo(TfraHTMLEditor &marco, const QString &carpeta)
@@ -149,23 +172,12 @@ inline void documentoRepresentativo(TfraHTMLEditor &marco, const QString &carpet
     enlace(marco, QStringLiteral("mailto:"), QStringLiteral("ventas@velora.test"));
     alFinal(marco);
     enter(marco);
-    clic(marco, "btnBullets");
-    escribir(marco, QStringLiteral("Café"));
-    enter(marco);
-    escribir(marco, QStringLiteral("Té verde"));
-    enter(marco);
-    clic(marco, "btnBullets"); // toggled off again
+    vinetas(marco, {QStringLiteral("Café"), QStringLiteral("Té verde")});
     clic(marco, "btnDerecha");
     escribir(marco, QStringLiteral("Precios al 1 de julio"));
     enter(marco);
     clic(marco, "btnIzquierda");
-    responder([](QWidget *w) {
-        w->findChild<QSpinBox *>(QStringLiteral("spnFilas"))->setValue(2);
-        w->findChild<QSpinBox *>(QStringLiteral("spnColumnas"))->setValue(2);
-        qobject_cast<QDialog *>(w)->accept();
-    });
-    clic(marco, "btnTabla");
-    QTextTable *tabla = red(marco)->textCursor().currentTable();
+    QTextTable *tabla = insertarTabla(marco, 2, 2);
     QVERIFY(tabla);
     const QStringList celdas = {QStringLiteral("Artículo"), QStringLiteral("Precio"), QStringLiteral("Té"), QStringLiteral("$35.00")};
     for (int i = 0; i < celdas.size(); ++i) {

@@ -50,3 +50,8 @@ add_executable(velora-mensaje ${CMAKE_CURRENT_SOURCE_DIR}/editing/mensaje_demo.c
 target_link_libraries(velora-mensaje PRIVATE editing velorafixture resources)
 set_target_properties(velora-mensaje PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # --- end campaign message window by hand ---------------------------------------------------
+
+# --- what a recipient sees: saved bodies, merged by the sending engine, rendered by chromium --
+target_link_libraries(editing_tst_vistadestinatario PRIVATE sender)
+target_include_directories(editing_tst_vistadestinatario PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/sender)
+# --- end what a recipient sees -------------------------------------------------------------

@@ -294,6 +294,42 @@ private slots:
         QVERIFY(QFileInfo::exists(foto));
     }
 
+    // In a table Tab and Shift+Tab go from cell to cell; elsewhere Tab is a character.
+    void tabuladorEnTabla()
+    {
+        TfraHTMLEditor marco;
+        marco.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&marco));
+        red(marco)->setFocus();
+        escribir(marco, QStringLiteral("a"));
+        QTest::keyClick(red(marco), Qt::Key_Tab);
+        QCOMPARE(marco.Documento()->toPlainText(), QStringLiteral("a\t"));
+        QTextTable *tabla = insertarTabla(marco, 2, 2);
+        QVERIFY(tabla);
+        for (const char *texto : {"uno", "dos", "tres"}) {
+            escribir(marco, QString::fromLatin1(texto));
+            QTest::keyClick(red(marco), Qt::Key_Tab);
+        }
+        escribir(marco, QStringLiteral("cuatro"));
+        QTest::keyClick(red(marco), Qt::Key_Tab); // the last cell: the caret stays
+        auto celda = [&](int i) {
+            const QTextTableCell c = tabla->cellAt(i / 2, i % 2);
+            QTextCursor t = c.firstCursorPosition();
+            t.setPosition(c.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            return t.selectedText();
+        };
+        QCOMPARE((QStringList{celda(0), celda(1), celda(2), celda(3)}),
+                 (QStringList{"uno", "dos", "tres", "cuatro"}));
+        // Shift+Tab selects the previous cell's content, as Tab selects the next one's.
+        QTest::keyClick(red(marco), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(red(marco)->textCursor().selectedText(), QStringLiteral("tres"));
+        QTest::keyClick(red(marco), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(red(marco)->textCursor().selectedText(), QStringLiteral("dos"));
+        QTest::keyClick(red(marco), Qt::Key_Tab);
+        QCOMPARE(red(marco)->textCursor().selectedText(), QStringLiteral("tres"));
+        QCOMPARE(marco.Documento()->toPlainText().count(u'\t'), 1); // the one typed outside
+    }
+
     // First entry, changes, and the source pane.
     void primeraEntradaYCodigo()
     {
@@ -306,6 +342,7 @@ private slots:
         QVERIFY(!marco.Modificado());
         QCOMPARE(cambio.size(), 0);
         escribir(marco, QStringLiteral("ab"));
+        QCOMPARE(marco.Documento()->toPlainText(), QStringLiteral("ab")); // the space went with the first letter
         QVERIFY(marco.Modificado());
         QCOMPARE(cambio.size(), 2);
         QCOMPARE(cambio.first().first().value<QObject *>(), red(marco));

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "dMailing.h"
+#include "uArchivoCuenta.h"
 #include "fCorreoConfig.h"
 #include "uDravikMailing.h"
 
@@ -77,6 +78,20 @@ private slots:
         dialogo.btnAceptarClick();
         QCOMPARE(dialogo.result(), int(QDialog::Accepted));
         QCOMPARE(m_mailing->dmMailing().Registro(), cuenta());
+    }
+
+    // Written over a file left readable by others, the export (password in the clear) is not.
+    void exportar_sobreArchivoSuelto_soloDelDueno()
+    {
+        MessageCapture cajas;
+        const QString ruta = archivo(QStringLiteral("suelto.dravikcfg"), "viejo");
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+        TfrmCorreoConfig dialogo(*m_mailing);
+        dialogo.MostrarValores(cuenta());
+        dialogo.Exportar(ruta);
+        QCOMPARE(QFile::permissions(ruta) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(ArchivoCuenta::Leer(ruta), cuenta());
     }
 
     void importar_archivosMalosNoCambianNada_data()

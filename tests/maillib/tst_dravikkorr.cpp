@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace ResumenCorreo;
 
 // The exports of libDravikKorr.so, loaded with dlopen as a host does, against the SMTP peer.
@@ -378,6 +380,64 @@ private slots:
         QVERIFY(guardada != QLatin1String("nueva"));
         BibliotecaDravik lib;
         QCOMPARE(lib.Cuenta().Clave(), guardada);
+    }
+
+    // Store, key and key folder opened up to others, then the store opened by a host (the
+    // password unsealed) or a new password sealed and written: all owner-only again.
+    void permisosSueltos_quedanSoloDelDueno_data()
+    {
+        QTest::addColumn<int>("modoArchivos");
+        QTest::addColumn<int>("modoCarpeta");
+        QTest::addColumn<QString>("paso");
+        QTest::newRow("abrir 644/755") << 0644 << 0755 << QStringLiteral("abrir");
+        QTest::newRow("abrir 666/777") << 0666 << 0777 << QStringLiteral("abrir");
+        QTest::newRow("guardar 644/755") << 0644 << 0755 << QStringLiteral("guardar");
+        QTest::newRow("guardar 640/750") << 0640 << 0750 << QStringLiteral("guardar");
+        QTest::newRow("guardar 604/711") << 0604 << 0711 << QStringLiteral("guardar");
+        QTest::newRow("llave nueva 644/755") << 0644 << 0755 << QStringLiteral("llave nueva");
+    }
+
+    void permisosSueltos_quedanSoloDelDueno()
+    {
+        QFETCH(int, modoArchivos);
+        QFETCH(int, modoCarpeta);
+        QFETCH(QString, paso);
+        const auto modo = [](const QString &ruta) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8)
+                                                                          : QStringLiteral("sin archivo");
+        };
+        const auto soltar = [&] {
+            QCOMPARE(::chmod(QFile::encodeName(rutaStore()).constData(), mode_t(modoArchivos)), 0);
+            QCOMPARE(::chmod(QFile::encodeName(QFileInfo(rutaLlave()).path()).constData(), mode_t(modoCarpeta)), 0);
+            if (paso == QLatin1String("llave nueva"))
+                QVERIFY(QFile::remove(rutaLlave()));
+            else
+                QCOMPARE(::chmod(QFile::encodeName(rutaLlave()).constData(), mode_t(modoArchivos)), 0);
+        };
+        {
+            BibliotecaDravik lib;
+            alAbrirDialogo({{QStringLiteral("txtUsuario"), QStringLiteral("ventas")},
+                            {QStringLiteral("txtClave"), QStringLiteral("primera")}},
+                           "btnAceptar");
+            lib.ConfigurarCorreo();
+        }
+        if (paso == QLatin1String("abrir")) {
+            soltar();
+            QProcess host;
+            host.start(QStringLiteral(DRAVIK_HOST), {QStringLiteral("cuenta")});
+            QVERIFY(host.waitForFinished(30000));
+            QVERIFY(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("Clave: (guardada)")));
+        } else {
+            BibliotecaDravik lib;
+            QCOMPARE(lib.Cuenta().Clave(), QStringLiteral("primera")); // the store is open now
+            soltar();
+            alAbrirDialogo({{QStringLiteral("txtClave"), QStringLiteral("segunda")}}, "btnAceptar");
+            lib.ConfigurarCorreo();
+        }
+        QCOMPARE(modo(rutaStore()), QStringLiteral("600"));
+        QCOMPARE(modo(rutaLlave()), QStringLiteral("600"));
+        QCOMPARE(modo(QFileInfo(rutaLlave()).path()), QStringLiteral("700"));
     }
 
     void ventanas_cerrarSinGuardarNiEnviar()

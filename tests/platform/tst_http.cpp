@@ -162,6 +162,12 @@ void tst_Http::fails_data()
     Request stall = requestFor(p.httpUrl("/stall"));
     stall.stallTimeoutSeconds = 1;
     QTest::newRow("stall") << stall << E::Stalled << 200 << "dejó de enviar datos durante 1 segundos";
+    stall.minBytesPerSecond = 1024;
+    QTest::newRow("stall under a floor") << stall << E::Stalled << 200 << "dejó de enviar datos durante 1 segundos";
+    Request trickle = requestFor(p.httpUrl("/trickle?bytes=100&every=100"));
+    trickle.stallTimeoutSeconds = 1;
+    trickle.minBytesPerSecond = 1024;
+    QTest::newRow("below the floor") << trickle << E::Stalled << 200 << "menos de 1 KB por segundo durante 1 segundos";
     Request slow = requestFor(p.httpUrl("/trickle?bytes=100&every=100"));
     slow.totalTimeoutSeconds = 1;
     QTest::newRow("whole transfer too long") << slow << E::Timeout << 200 << "no terminó en 1 segundos";

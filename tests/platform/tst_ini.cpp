@@ -89,6 +89,38 @@ private slots:
         QVERIFY(QFile::remove(path));
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26"), -1), -1);
     }
+
+    // A checked read refuses a file with a line it cannot understand, also after the file
+    // changed under it; comments and blank lines are no damage.
+    void checkedRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value"); // "!": refused
+        QTest::newRow("sound") << QByteArray("; kept\r\n\r\n[Correos por dia]\r\n17/12/26=4\r\n") << "4";
+        QTest::newRow("header without ]") << QByteArray("[Correos por dia\r\n17/12/26=4\r\n") << "!";
+        QTest::newRow("pair without key") << QByteArray("[Correos por dia]\r\n=4\r\n") << "!";
+        QTest::newRow("zero bytes") << QByteArray("[Correos por dia]\r\n17/12/26=4\r\n\0\0\0", 34) << "!";
+    }
+
+    void checkedRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("correos.ini"));
+        IniFile ini(path, IniFile::Sync::ToSystem);
+        ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 1);
+        QCOMPARE(ini.checkedValue(Seccion, QStringLiteral("17/12/26")), QStringLiteral("1"));
+
+        QFile other(path);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write(text);
+        other.close();
+        if (value == u"!")
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.checkedValue(Seccion, QStringLiteral("17/12/26")));
+        else
+            QCOMPARE(ini.checkedValue(Seccion, QStringLiteral("17/12/26")), value);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIni)

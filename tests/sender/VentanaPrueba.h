@@ -12,6 +12,7 @@
 #include "uCampaigns.h"
 #include "uCuentas.h"
 #include "uVentanaEnvio.h"
+#include "VeloraFixture.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -108,6 +109,23 @@ private:
     TdmWexo &FDm;
     TCampaign *FCampaign;
 };
+
+// A data folder with one account on the SMTP peer at `puerto` and the campaign "Promo" of
+// `destinatarios` To rows (and `cc` Cc rows), blocks of 100 mails `espera` seconds apart.
+inline Fixture::Resultado crearDatosEnvio(TdmWexo &dm, quint16 puerto, int destinatarios, int espera, int cc = 0)
+{
+    Fixture::Datos datos;
+    Fixture::Cuenta cuenta;
+    cuenta.nombre = QStringLiteral("Cuenta A");
+    cuenta.correo = QStringLiteral("a@velora.test");
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = puerto;
+    datos.cuentas << cuenta;
+    datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), destinatarios, cc, 0};
+    datos.opciones = {{QStringLiteral("Correos_Bloque"), 100}, {QStringLiteral("Espera_Correos"), espera},
+                      {QStringLiteral("Correos_Cambiar"), 100}};
+    return Fixture::crear(dm, datos);
+}
 
 // One run over `campaign` from the account `cuenta`, the event loop running meanwhile (the
 // thread's calls into the window need it). `preparar` sees the thread before it starts.

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QLocale>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -13,9 +12,10 @@
 
 namespace {
 
+// Month names in Spanish whatever the system's locale.
 QString fecha(int dia)
 {
-    return QLocale().toString(QDate(2024, 3, dia), QStringLiteral("dd-MMM-yyyy"));
+    return QStringLiteral("%1-mar-2024").arg(dia, 2, 10, QLatin1Char('0'));
 }
 
 QStringList correos(std::initializer_list<int> numeros)

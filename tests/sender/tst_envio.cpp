@@ -8,6 +8,7 @@
 #include "dSMTP.h"
 #include "db/Values.h"
 #include "fMainWexo.h"
+#include "uConstructorCorreo.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -106,6 +107,9 @@ class tst_Envio : public QObject
     Q_OBJECT
 
 private slots:
+    // A machine without the Spanish locale.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     // To, CC and BCC recipients, a body file with two pictures, an attachment, and three
     // accounts of which the first refuses: the mails go through the second one.
     void envioCompleto()
@@ -174,7 +178,9 @@ private slots:
             QCOMPARE(c.mid(0, 4), QStringList({"1", "0", "b@velora.test", "-"}));
             const QDateTime enviado = Db::Values::toDateTime(c.at(4));
             QVERIFY(enviado.isValid());
-            QCOMPARE(c.at(5), QStringLiteral("Enviado el ") + QLocale().toString(enviado, "ddd dd-MMM-yyyy HH:mm"));
+            // Day and month names in Spanish (Mexico) whatever the system's locale.
+            QCOMPARE(c.at(5), QStringLiteral("Enviado el ")
+                                  + QLocale(QLocale::Spanish, QLocale::Mexico).toString(enviado, "ddd dd-MMM-yyyy HH:mm"));
         }
         QCOMPARE(filas(envio.archivo, QStringLiteral("select Tipo_Mail, Status, ifnull(Error, '-'), "
                                                      "ifnull(Mensaje, '-') from Correos where Tipo_Mail <> 0")),
@@ -230,6 +236,29 @@ private slots:
         QCOMPARE(campo(nodo(resumen, {0}), "text").trimmed(), QStringLiteral("<p>Canci&oacute;n para \n Ana </p>"));
     }
 
+    // Pictures of this machine that are not embedded never leave it: left out of every mail,
+    // said once in the run's report. Web pictures stay.
+    void imagenesLocales()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
+        Fixtures::writeFile(envio.hecho.campaigns.first().cuerpo,
+                            QStringLiteral("<p>Hola [NOMBRE]<img src=\"file:///etc/secreto.png\" alt=\"\">"
+                                           "<img src=\"/home/josé/foto.png\"><img src=\"https://velora.test/logo.png\"></p>")
+                                .toUtf8());
+        QVERIFY(envio.correr());
+        QCOMPARE(peer.messages().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString html = campo(nodo(peer.parse(i), {0}), "text");
+            QVERIFY2(!html.contains(QStringLiteral("/etc/")) && !html.contains(QStringLiteral("/home/")), qPrintable(html));
+            QVERIFY(html.contains(QStringLiteral("<img src=\"https://velora.test/logo.png\">")));
+        }
+        QCOMPARE(envio.ventana->lineas(QStringLiteral("La imagen ")),
+                 QStringList({ConstructorCorreo::TextoImagenOmitida(QStringLiteral("file:///etc/secreto.png")),
+                              ConstructorCorreo::TextoImagenOmitida(QStringLiteral("/home/josé/foto.png"))}));
+    }
+
     // A failure outside one mail (here a body file that is a FIFO: it must not hang the run)
     // ends the run: the end steps and the hand-back still run, and the next block follows.
     void errorGeneral()
@@ -253,30 +282,62 @@ private slots:
         QVERIFY(envio.e.dm.notificaciones.isEmpty());
     }
 
-    // Pictures and attachments are read only when they are plain files: a FIFO fails its mail.
-    void adjuntoQueNoEsArchivo()
+    // A picture or attachment of the campaign that cannot be read (missing, not a plain file,
+    // no permission) is checked before the first mail: the run stops naming it, nothing goes
+    // out and every recipient stays to send.
+    void archivoDeLaCampaignIlegible_data()
     {
+        QTest::addColumn<bool>("imagen"); // else the attachment
+        QTest::addColumn<QString>("como"); // "falta", "fifo" or "permiso"
+        QTest::addColumn<QString>("razon");
+        QTest::newRow("adjunto que falta") << false << "falta" << "el archivo no existe";
+        QTest::newRow("adjunto FIFO") << false << "fifo" << "no es un archivo";
+        QTest::newRow("adjunto sin permiso") << false << "permiso" << "no hay permiso para leerlo";
+        QTest::newRow("imagen que falta") << true << "falta" << "el archivo no existe";
+        QTest::newRow("imagen FIFO") << true << "fifo" << "no es un archivo";
+    }
+
+    void archivoDeLaCampaignIlegible()
+    {
+        QFETCH(bool, imagen);
+        QFETCH(QString, como);
+        QFETCH(QString, razon);
+        if (como == QLatin1String("permiso") && ::geteuid() == 0)
+            QSKIP("root lee cualquier archivo");
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
-        const QString adjunto = envio.hecho.adjunto;
-        QVERIFY(QFile::remove(adjunto));
-        QCOMPARE(::mkfifo(QFile::encodeName(adjunto).constData(), 0600), 0);
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
+        const QString archivo = imagen ? envio.hecho.campaigns.first().imagenes.first() : envio.hecho.adjunto;
+        if (como == QLatin1String("permiso")) {
+            QVERIFY(QFile::setPermissions(archivo, {}));
+        } else {
+            QVERIFY(QFile::remove(archivo));
+            if (como == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(QFile::encodeName(archivo).constData(), 0600), 0);
+        }
         QVERIFY(envio.correr(nullptr, 30000));
 
+        VentanaPrueba &v = *envio.ventana;
         QCOMPARE(peer.messages().size(), 0);
-        QCOMPARE(filas(envio.archivo, QStringLiteral("select distinct Status, TipoError from Correos where Tipo_Mail = 0")),
-                 QStringList({"2|UnreadableFile"}));
-        QCOMPARE(envio.ventana->lineas(QStringLiteral("Error en el correo: ")).size(), 2);
+        QCOMPARE(envio.statusPara(), QStringList({"0", "0", "0"}));
+        QCOMPARE(v.detenciones.size(), 1);
+        QVERIFY2(v.detenciones.first().startsWith(QStringLiteral("No se puede leer el archivo %1: %2.").arg(archivo, razon)),
+                 qPrintable(v.detenciones.first()));
+        QVERIFY2(v.detenciones.first().contains(QStringLiteral("siguen pendientes")), qPrintable(v.detenciones.first()));
+        QCOMPARE(v.timers, 0);
+        QCOMPARE(v.errores, 0);
     }
 
     // A day counter that cannot be read or written stops the campaign before any mail.
     void contadorInservible_data()
     {
-        QTest::addColumn<QByteArray>("contenido"); // empty: a folder where the file should be
+        // The file, "{hoy}" standing for today's key; empty: a folder where the file should be.
+        QTest::addColumn<QByteArray>("contenido");
         QTest::newRow("no se puede escribir") << QByteArray();
-        QTest::newRow("no es un número") << QByteArray("abc");
-        QTest::newRow("negativo") << QByteArray("-1000");
+        QTest::newRow("no es un número") << QByteArray("[Correos por dia]\r\n{hoy}=abc\r\n");
+        QTest::newRow("negativo") << QByteArray("[Correos por dia]\r\n{hoy}=-1000\r\n");
+        // Read as no section at all, the day's count would start again from 0.
+        QTest::newRow("encabezado sin cierre") << QByteArray("[Correos por dia\r\n{hoy}=3\r\n");
     }
 
     void contadorInservible()
@@ -284,13 +345,13 @@ private slots:
         QFETCH(QByteArray, contenido);
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 3, 0, 0}, opciones(10, 0, 100, false, 4));
         const QString ini = envio.e.dm.ArchivoCorreos();
         if (contenido.isEmpty()) {
             QVERIFY(QDir().mkpath(ini));
         } else {
             const QString hoy = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-            Fixtures::writeFile(ini, "[Correos por dia]\r\n" + hoy.toUtf8() + '=' + contenido + "\r\n");
+            Fixtures::writeFile(ini, contenido.replace("{hoy}", hoy.toUtf8()));
         }
         QVERIFY(envio.correr());
 
@@ -492,6 +553,10 @@ private slots:
         QCOMPARE(envio.ventana->detenciones.size(), 1);
         QVERIFY2(envio.ventana->detenciones.first().startsWith(QStringLiteral("No se puede escribir en el archivo")),
                  qPrintable(envio.ventana->detenciones.first()));
+        // What to do, in Spanish; the engine's own words only after it.
+        QVERIFY2(envio.ventana->detenciones.first().contains(
+                     QStringLiteral("Otro programa está usando el archivo de campaña \"Promo.cam\". Ciérrelo")),
+                 qPrintable(envio.ventana->detenciones.first()));
         QCOMPARE(envio.ventana->timers, 0);
     }
 
@@ -560,8 +625,8 @@ private slots:
         QCOMPARE(envio.statusPara().count(QStringLiteral("1")), enviados);
         QCOMPARE(envio.statusPara().count(QStringLiteral("0")), 5 - enviados);
         QCOMPARE(envio.e.dm.CorreosDeHoy(), yaHoy + enviados);
-        // The campaign is marked at the end of every run, whatever is left.
-        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"2"}));
+        // The campaign is marked at the end of every run: pending while mails are left.
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"0"}));
         QCOMPARE(envio.ventana->timers, 1); // mails remain: the window counts down to the next block
     }
 
@@ -653,7 +718,7 @@ private slots:
         QCOMPARE(envio.statusPara(), QStringList({"1", "0", "0", "0"}));
         QCOMPARE(envio.ventana->lineas(QStringLiteral("Enviando (")).size(), 1);
         QCOMPARE(envio.ventana->timers, 0);
-        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"2"}));
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select Status from Campaigns")), QStringList({"0"}));
         QCOMPARE(envio.e.dm.notificaciones,
                  QStringList({notificacion(QStringLiteral("A la campaña Promo le quedan 3 correos pendientes."))}));
     }

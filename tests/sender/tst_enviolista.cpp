@@ -51,7 +51,8 @@ private slots:
         const QDateTime fechaNueva(QDate(2025, 3, 1), QTime(8, 0));
         const QVariantList primera = {12, "Vieja", vieja, TdmWexo::TextoFecha(fechaVieja) + " - Pendiente",
                                       fechaVieja, 3, 0, 2, base};
-        const QVariantList segunda = {12, "Nueva", nueva, TdmWexo::TextoFecha(fechaNueva) + " - Enviado / Error",
+        // Stored as sent with errors, but with mails left to send its card reads pending.
+        const QVariantList segunda = {12, "Nueva", nueva, TdmWexo::TextoFecha(fechaNueva) + " - Pendiente",
                                       fechaNueva, 3, 1, 2, base};
         for (int columna = 0; columna < lista.columnCount(); ++columna) {
             QCOMPARE(lista.index(0, columna).data(), primera.at(columna));

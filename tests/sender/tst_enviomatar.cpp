@@ -21,23 +21,6 @@ namespace {
 constexpr int Destinatarios = 6;
 const QString Pausa = QStringLiteral("Esperando 30 para el siguiente correo.");
 
-// A data folder with one account on `peer` and the campaign "Promo" of `destinatarios` To rows
-// (and `cc` Cc rows).
-Fixture::Resultado crearDatos(TdmWexo &dm, const SmtpPeer &peer, int destinatarios, int espera, int cc = 0)
-{
-    Fixture::Datos datos;
-    Fixture::Cuenta cuenta;
-    cuenta.nombre = QStringLiteral("Cuenta A");
-    cuenta.correo = QStringLiteral("a@velora.test");
-    cuenta.servidor = QStringLiteral("127.0.0.1");
-    cuenta.puerto = peer.port();
-    datos.cuentas << cuenta;
-    datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), destinatarios, cc, 0};
-    datos.opciones = {{QStringLiteral("Correos_Bloque"), 100}, {QStringLiteral("Espera_Correos"), espera},
-                      {QStringLiteral("Correos_Cambiar"), 100}};
-    return Fixture::crear(dm, datos);
-}
-
 // Reads the driver's output until `linea` shows; false when it ended first.
 bool esperarLinea(QProcess &proceso, const QByteArray &linea, QByteArray &salida)
 {
@@ -97,7 +80,7 @@ private slots:
         EntornoEnvio e;
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        const Fixture::Resultado hecho = crearDatos(e.dm, peer, Destinatarios, 30, 1);
+        const Fixture::Resultado hecho = crearDatosEnvio(e.dm, peer.port(), Destinatarios, 30, 1);
         const QString archivo = hecho.campaigns.first().archivo;
         const QStringList argumentos = {QStringLiteral("Promo"), QFileInfo(hecho.base).fileName()};
 
@@ -134,7 +117,7 @@ private slots:
         EntornoEnvio e;
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
-        const Fixture::Resultado hecho = crearDatos(e.dm, peer, 3, 30);
+        const Fixture::Resultado hecho = crearDatosEnvio(e.dm, peer.port(), 3, 30);
         const QStringList argumentos = {QStringLiteral("Promo"), QFileInfo(hecho.base).fileName()};
 
         QProcess primero;
@@ -167,7 +150,7 @@ private slots:
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         constexpr int Correos = 8;
-        const Fixture::Resultado hecho = crearDatos(e.dm, peer, Correos, 0);
+        const Fixture::Resultado hecho = crearDatosEnvio(e.dm, peer.port(), Correos, 0);
         const QString traza = QDir(e.dm.RutaDocumentos()).filePath(QStringLiteral("traza.txt"));
         QProcess proceso;
         proceso.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-yy"),

@@ -87,6 +87,8 @@ bool terminado(const TfrmMainWexo &w)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SmtpPeer::Options)
+
 class TestMainWexoEnvio : public QObject
 {
     Q_OBJECT
@@ -158,26 +160,39 @@ private slots:
     void siguienteBloqueSoloDeLaElegida_data()
     {
         QTest::addColumn<int>("alTerminar");
-        QTest::newRow("al terminar se detiene") << 0;
-        QTest::newRow("al terminar continúa") << 1;
+        QTest::addColumn<int>("espera"); // before the first run and between blocks, on both bases
+        QTest::newRow("al terminar se detiene") << 0 << 1;
+        QTest::newRow("al terminar continúa") << 1 << 0;
+        QTest::newRow("al terminar continúa tras la espera") << 1 << 1;
     }
 
-    // Two main databases, each with its own account and company, and a campaign on each. The
-    // user picks the second card: the next blocks send that campaign only, from its own
-    // database's account. Only when the options say to go on does the other campaign follow,
-    // from its own database's account too.
+    // Two main databases, each with its own company and two accounts of which the second is
+    // the default, and a campaign on each. The user picks the second card: the next blocks
+    // send that campaign only, from its own database's default account. Only when the options
+    // say to go on does the other campaign follow by itself, after the block wait, from its
+    // own database's default account too.
     void siguienteBloqueSoloDeLaElegida()
     {
         QFETCH(int, alTerminar);
+        QFETCH(int, espera);
         const int antes = int(FPeer->messages().size());
-        EscenarioVentana e(datos(*FPeer, {2}, 2, 0, 0, alTerminar));
-        Fixture::Datos norte = datos(*FPeer, {}, 2, 0, 0, alTerminar);
+        const auto preparar = [&](Fixture::Datos d, const QString &previa) {
+            Fixture::Cuenta otra = d.cuentas.first();
+            otra.nombre = previa;
+            otra.correo = previa.toLower() + QStringLiteral("@velora.test");
+            d.cuentas.prepend(otra);
+            d.opciones << qMakePair(QStringLiteral("Cuenta_Predeterminada"), QVariant(2))
+                       << qMakePair(QStringLiteral("Minutos_PorEnviar"), QVariant(espera));
+            return d;
+        };
+        EscenarioVentana e(preparar(datos(*FPeer, {2}, 2, espera, 0, alTerminar), QStringLiteral("Sur")));
+        Fixture::Datos norte = datos(*FPeer, {}, 2, espera, 0, alTerminar);
         norte.base = QStringLiteral("Norte.sdb");
         norte.cuentas.first().nombre = QStringLiteral("Norte");
         norte.cuentas.first().correo = QStringLiteral("norte@velora.test");
         norte.campaigns << Fixture::Campaign{QStringLiteral("Verano"), 3};
         norte.opciones << qMakePair(QStringLiteral("Razon_Social"), QVariant(QStringLiteral("Empresa Norte")));
-        const Fixture::Resultado otra = Fixture::crear(e.dm, norte);
+        const Fixture::Resultado otra = Fixture::crear(e.dm, preparar(norte, QStringLiteral("Oeste")));
         e.dm.CerrarBase();
         e.fechasEnOrden();
         Fixture::ejecutar(otra.campaigns.first().archivo, QStringLiteral("update Campaigns set Fecha = '2026-03-20'"));
@@ -206,10 +221,13 @@ private slots:
         const QString pendiente = alTerminar == 1 ? QStringLiteral("|1") : QStringLiteral("|0");
         for (const QString &fila : estados(e.resultado.campaigns.first().archivo))
             QVERIFY2(fila.endsWith(pendiente), qPrintable(fila));
+        // One run per block, each started by the window: two for Verano, one for Primavera.
+        QCOMPARE(w.Log().Lineas().filter(QStringLiteral("Se inicio el envío ")).size(), alTerminar == 1 ? 3 : 2);
         // Going on ends with the other campaign; stopping leaves the finished one shown.
         QCOMPARE(e.texto("lblCampaigns"), alTerminar == 1 ? QStringLiteral("Primavera") : QStringLiteral("Verano"));
         QCOMPARE(e.texto("lblTotalCorreoCampaign"), QStringLiteral("La campaña ha sido enviada"));
         QCOMPARE(e.panel(3)->Texto(), QStringLiteral("Envío detenido"));
+        QCOMPARE(e.panel(1)->Texto(), QStringLiteral("Enviado %1 correos").arg(esperados));
     }
 
     // No notification service and no notification area: each end-of-run notice shows in a
@@ -235,6 +253,86 @@ private slots:
         QVERIFY(e.ventanaAviso()->isVisible());
         QVERIFY(!e.ventanaAviso()->isModal());
         QCOMPARE(e.ventanaAviso()->Texto(), e.avisos().last());
+    }
+
+    void aplazadosNoSonErrores_data()
+    {
+        QTest::addColumn<SmtpPeer::Options>("servidor");
+        QTest::addColumn<QStringList>("filas");    // Correo|Status|TipoError, in row order
+        QTest::addColumn<QStringList>("status");   // of the campaign, at each end-of-run notice
+        QTest::addColumn<QStringList>("avisos");
+        QTest::addColumn<QString>("errores");      // the panel's error counter
+
+        const QString p1 = QStringLiteral("para1@velora.test|1|<null>"), p3 = QStringLiteral("para3@velora.test|1|<null>"),
+                      p4 = QStringLiteral("para4@velora.test|1|<null>");
+        const QString todos = QStringLiteral("La campaña Primavera ha enviado todos los correos.");
+        SmtpPeer::Options limite;
+        limite.refuseAt = SmtpPeer::Stage::Mail;
+        limite.refuseCode = 450;
+        limite.refuseText = QStringLiteral("4.7.1 Error: too much mail");
+        limite.refuseAfter = 2;
+        limite.refuseTimes = 1;
+        QTest::newRow("límite del remitente")
+            << limite << QStringList{p1, QStringLiteral("para2@velora.test|1|<null>"), p3, p4}
+            << QStringList{"0", "2"}
+            << QStringList{QStringLiteral("A la campaña Primavera le quedan 2 correos pendientes."), todos}
+            << QStringLiteral("No hay errores");
+        SmtpPeer::Options ocupado;
+        ocupado.refuseAt = SmtpPeer::Stage::Rcpt;
+        ocupado.refuseCode = 450;
+        ocupado.refuseText = QStringLiteral("4.2.0 Greylisted, try again later");
+        ocupado.refuseAddress = QStringLiteral("para2@velora.test");
+        ocupado.refuseTimes = 1;
+        QTest::newRow("buzón aplazado una vez")
+            << ocupado << QStringList{p1, QStringLiteral("para2@velora.test|1|<null>"), p3, p4}
+            << QStringList{"0", "2"}
+            << QStringList{QStringLiteral("A la campaña Primavera le quedan 1 correos pendientes."), todos}
+            << QStringLiteral("No hay errores");
+        SmtpPeer::Options rechazo = ocupado;
+        rechazo.refuseCode = 550;
+        rechazo.refuseText = QStringLiteral("5.1.1 No such user");
+        rechazo.refuseTimes = 0;
+        QTest::newRow("buzón rechazado")
+            << rechazo << QStringList{p1, QStringLiteral("para2@velora.test|2|550"), p3, p4} << QStringList{"3"}
+            << QStringList{QStringLiteral("La campaña Primavera terminó con errores: 3 correos enviados y 1 con error.")}
+            << QStringLiteral("Hay 1 error en el envío");
+    }
+
+    // Blocks against a server that defers for now or refuses for good: a deferral tried again
+    // in the next block is no error on the panel nor in the notice, its row keeps no reply code
+    // once delivered, and the campaign reads sent only when nothing is left to send.
+    void aplazadosNoSonErrores()
+    {
+        QFETCH(SmtpPeer::Options, servidor);
+        QFETCH(QStringList, filas);
+        QFETCH(QStringList, status);
+        QFETCH(QStringList, avisos);
+        QFETCH(QString, errores);
+        SmtpPeer peer(servidor);
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Fixture::Datos d = datos(peer, {4}, 10, 0, 0);
+        d.cuentas.first().useTls = 0;
+        EscenarioVentana e(d);
+        const QString archivo = e.resultado.campaigns.first().archivo;
+        QStringList vistos;
+        QObject::connect(e.dm.Avisos(), &TAvisos::Mostrado, e.ventana.get(), [&] {
+            vistos << Fixture::filas(archivo, QStringLiteral("select Status from Campaigns"));
+        });
+        TfrmMainWexo &w = *e.ventana;
+        w.show();
+
+        e.hijo<QPushButton>("btnEnviar")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(terminado(w) && e.avisos().size() == avisos.size(), 30000);
+
+        QCOMPARE(peer.recipients().size(), filas.filter(QStringLiteral("|1|")).size());
+        QCOMPARE(Fixture::filas(archivo, QStringLiteral("select Correo, Status, TipoError from Correos order by rowid")),
+                 filas);
+        QCOMPARE(vistos, status);
+        QCOMPARE(e.avisos(), avisos);
+        // The panel counts what the notice counts.
+        QCOMPARE(e.panel(1)->Texto(), QStringLiteral("Enviado %1 correos").arg(peer.recipients().size()));
+        QCOMPARE(e.panel(2)->Texto(), errores);
+        QCOMPARE(e.texto("lblErrores"), errores);
     }
 
     // A run whose mails all fail: the notice and the panel say so, never that it was sent.
@@ -283,6 +381,12 @@ private slots:
         const QStringList filas = estados(e.resultado.campaigns.first().archivo);
         QCOMPARE(filas.filter(QStringLiteral("|1")).size(), 1);
         QCOMPARE(filas.filter(QStringLiteral("|0")).size(), 3);
+        // Mails left to send: the campaign is pending, on file and on its card.
+        QCOMPARE(Fixture::filas(e.resultado.campaigns.first().archivo, QStringLiteral("select Status from Campaigns")),
+                 QStringList{QStringLiteral("0")});
+        const QAbstractItemModel *tarjetas = e.hijo<QAbstractItemView>("grdCampaigns")->model();
+        QVERIFY2(tarjetas->index(0, TdmWexo::colStatus).data().toString().endsWith(QStringLiteral(" - Pendiente")),
+                 qPrintable(tarjetas->index(0, TdmWexo::colStatus).data().toString()));
         QCOMPARE(e.panel(3)->Texto(), QStringLiteral("Envío detenido"));
         QCOMPARE(w.Correctos(), 1);
         QVERIFY(e.activo("btnEnviar"));

@@ -294,6 +294,36 @@ private slots:
         QCOMPARE(html, esperado);
     }
 
+    void imagenesLocales_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QStringList>("omitidas");
+        QTest::newRow("file:") << "<p>a<img src=\"file:///etc/x.png\" alt=\"\">b</p>" << "<p>ab</p>"
+                               << QStringList{"file:///etc/x.png"};
+        QTest::newRow("ruta absoluta, dos veces")
+            << "<img src=\"/home/ana/x.png\"><IMG SRC='/home/ana/x.png'>" << "" << QStringList{"/home/ana/x.png"};
+        QTest::newRow("ruta relativa sin comillas") << "<img src=otro_files/x.png>" << "" << QStringList{"otro_files/x.png"};
+        QTest::newRow("unidad de Windows") << "<img alt=\"\" src=\"C:\\fotos\\x.png\">" << ""
+                                           << QStringList{"C:\\fotos\\x.png"};
+        QTest::newRow("un > entre comillas") << "<img alt=\"a>b\" src=\"/x.png\">c" << "c" << QStringList{"/x.png"};
+        QTest::newRow("entidades") << "<img src=\"/fotos/jos&eacute; &amp; ana.png\">" << ""
+                                   << QStringList{"/fotos/josé & ana.png"};
+        const QString quedan = "<img src=\"cid:123\"><img src=\"https://velora.test/a.png\"><img src=\"http://v.test/b.gif\">"
+                               "<img src=\"//cdn.velora.test/c.png\"><img src=\"data:image/png;base64,iVBO\"><img alt=\"x\">";
+        QTest::newRow("web, cid, data y sin src") << quedan << quedan << QStringList{};
+    }
+
+    void imagenesLocales()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, esperado);
+        QFETCH(QStringList, omitidas);
+        QStringList lineas{html};
+        QCOMPARE(QuitarImagenesLocales(lineas), omitidas);
+        QCOMPARE(ListaTexto::Texto(lineas), ListaTexto::Texto({esperado}));
+    }
+
     void valoresDelRenglon()
     {
         CampaignDePrueba c;

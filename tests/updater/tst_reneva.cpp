@@ -1,6 +1,7 @@
 #include "fMainUpdate.h"
 
 #include "FirmaPrueba.h"
+#include "Servidores.h"
 #include "Fixtures.h"
 #include "HttpPeer.h"
 #include "MessageCapture.h"
@@ -80,11 +81,7 @@ class TstReneva : public QObject
 
     QString servirZip(const QString &relativo, const QList<EntradaZip> &entradas)
     {
-        const QString ruta = QDir(m_peer->root()).filePath(relativo);
-        QDir().mkpath(QFileInfo(ruta).path());
-        CrearZip(ruta, entradas);
-        m_firma->firmar(ruta);
-        return ruta;
+        return ServirZipFirmado(*m_peer, *m_firma, relativo, entradas);
     }
 
     static QByteArray lista(const QByteArray &bin, const QByteArray &main = "marcador")
@@ -134,13 +131,8 @@ class TstReneva : public QObject
 private slots:
     void initTestCase()
     {
-        m_firma = std::make_unique<FirmaPrueba>();
-        QVERIFY2(m_firma->isReady(), qPrintable(m_firma->errorString()));
-        m_peer = std::make_unique<HttpPeer>();
-        QVERIFY2(m_peer->isReady(), qPrintable(m_peer->errorString()));
-        qputenv("SSL_CERT_FILE", m_peer->caFile().toUtf8());
-        qunsetenv("DISPLAY"); // no X display: the product program is ended by name
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+        QString error;
+        QVERIFY2(PrepararServidores(m_firma, m_peer, error), qPrintable(error));
     }
 
     void corridaCompleta()
@@ -232,7 +224,7 @@ private slots:
         QTest::newRow("redirección de https a http") << "https-http" << "no puede continuar";
         QTest::newRow("servidor detenido") << "detenido" << "dejó de enviar datos";
         QTest::newRow("Ejecutable fuera de la carpeta") << "ejecutable" << "/bin/true";
-        QTest::newRow("Ejecutable vacío") << "ejecutablevacio" << "programa";
+        QTest::newRow("servidor que gotea") << "lento" << "menos de 1 KB por segundo durante 2 segundos";
         QTest::newRow("paquete con ruta") << "binruta" << "sub/paquete.zip";
         QTest::newRow("paquete que no es zip") << "binnozip" << "paquete.exe";
         QTest::newRow("clave fuera de la carpeta") << "clavefuera" << "../fuera";
@@ -282,8 +274,10 @@ private slots:
             espera = 2;
         } else if (caso == "ejecutable") {
             servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\n", "/bin/true"));
-        } else if (caso == "ejecutablevacio") {
-            servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\n", ""));
+        } else if (caso == "lento") {
+            // One byte every 0.4 s over TLS: far below the floor, never silent.
+            Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpsUrl("/trickle?bytes=100000&every=400&f=").toUtf8());
+            espera = 2;
         } else if (caso == "binruta") {
             servir(e->servidor + "reneva.ini", lista("tesdra=sub/paquete.zip\r\n"));
         } else if (caso == "binnozip") {
@@ -316,6 +310,25 @@ private slots:
         }
         // The window is ready for another try.
         QVERIFY(ventana->xbtIniciar->isEnabled());
+    }
+
+    void ejecutableVacio()
+    {
+        // An empty [EXE] Main applies the update and starts nothing.
+        const auto e = escenario();
+        const QDir p(e->programa.path());
+        servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\n", ""));
+        auto ventana = std::make_unique<TfrmMainUpdate>(e->programa.path());
+        QSignalSpy terminado(ventana.get(), &TfrmMainUpdate::terminado);
+        QTest::mouseClick(ventana->xbtIniciar, Qt::LeftButton);
+        QCOMPARE(ventana->Msg(), QStringLiteral("Actualización terminada"));
+        QCOMPARE(LeerArchivo(p.filePath("tesdra")), QByteArray("tesdra nuevo"));
+        const QStringList log = QString::fromUtf8(LeerArchivo(p.filePath("reneva.log"))).split(QStringLiteral("\r\n"));
+        const qsizetype abriendo = log.indexOf(QStringLiteral("Abriendo "));
+        QVERIFY2(abriendo > 0, qPrintable(log.join(u'|')));
+        QCOMPARE(log.at(abriendo + 1), QStringLiteral("Cerrando reneva"));
+        QTRY_COMPARE(terminado.size(), 1);
+        QVERIFY(!QFile::exists(p.filePath("marca.txt")));
     }
 
     void existeActualizacion_data()
@@ -422,7 +435,8 @@ private slots:
         const auto e = escenario();
         TfrmMainUpdate ventana(e->programa.path());
         // Through a real transfer of a large body of known size, the texts follow its bytes.
-        servir(e->servidor + "reneva.ini", lista("tesdra=grande.zip\r\n"));
+        // Two entries of one archive: one download, and the counts say so.
+        servir(e->servidor + "reneva.ini", lista("tesdra=grande.zip\r\nmarcador=grande.zip\r\n"));
         servirZip(e->servidor + "grande.zip", {{"tesdra", QByteArray(3 << 20, 'a'), 0755}, {"marcador", "#!/bin/sh\n", 0755}});
         QStringList textos;
         QTimer vigia;
@@ -433,7 +447,13 @@ private slots:
         QVERIFY2(!ventana.Msg().startsWith(QLatin1String("Error")), qPrintable(ventana.Msg()));
         QVERIFY2(std::any_of(textos.begin(), textos.end(), [](const QString &t) { return t.startsWith(QLatin1String("Descargando (1 de 1) ")) && t.endsWith(QLatin1String(" KB.")); }),
                  qPrintable(textos.join(u'|')));
-        QCOMPARE(ventana.lblDescarga->text(), QStringLiteral("Extrayendo tesdra (1 de 1)..."));
+        // The list and renup are no archive of the list: no count, and never "(1 de 0)".
+        for (const QString &t : std::as_const(textos)) {
+            QVERIFY2(!t.startsWith(QLatin1String("Descargando (")) || t.startsWith(QLatin1String("Descargando (1 de 1) ")), qPrintable(t));
+        }
+        QVERIFY2(std::any_of(textos.begin(), textos.end(), [](const QString &t) { return QRegularExpression(QStringLiteral("^Descargando [0-9.,]+ KB de [0-9,]+ KB\\.$")).match(t).hasMatch(); }),
+                 qPrintable(textos.join(u'|')));
+        QCOMPARE(ventana.lblDescarga->text(), QStringLiteral("Extrayendo marcador (2 de 2)..."));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FirmaPrueba.h"
+#include "Servidores.h"
 #include "Fixtures.h"
 #include "HttpPeer.h"
 
@@ -19,12 +20,6 @@ class TstRenup : public QObject
     std::unique_ptr<FirmaPrueba> m_firma;
     int m_caso = 0;
 
-    struct Corrida
-    {
-        QString salida;
-        int codigo = -1;
-    };
-
     // A program folder with renup, an old reneva and the trust file; the server's archive
     // carries a new reneva, a script that leaves a mark when started.
     QString preparar(QTemporaryDir &programa, QString &fijo)
@@ -42,28 +37,18 @@ class TstRenup : public QObject
         return zip;
     }
 
-    Corrida correr(const QString &carpeta, const QString &fijo)
+    CorridaConsola correr(const QString &carpeta, const QString &fijo)
     {
-        QProcess renup;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DRAVIK_SERVIDOR_ACTUALIZACIONES"), m_peer->httpUrl(QStringLiteral("/") + fijo));
-        renup.setProcessEnvironment(env);
-        renup.setProcessChannelMode(QProcess::MergedChannels);
-        renup.start(QDir(carpeta).filePath("renup"), {});
-        renup.waitForStarted();
-        renup.write("\n"); // the Enter a failure waits for
-        renup.closeWriteChannel();
-        renup.waitForFinished(60000);
-        return {QString::fromLocal8Bit(renup.readAll()), renup.exitCode()};
+        return CorrerConsola(QDir(carpeta).filePath("renup"), {}, env);
     }
 
 private slots:
     void initTestCase()
     {
-        m_firma = std::make_unique<FirmaPrueba>();
-        QVERIFY2(m_firma->isReady(), qPrintable(m_firma->errorString()));
-        m_peer = std::make_unique<HttpPeer>();
-        QVERIFY2(m_peer->isReady(), qPrintable(m_peer->errorString()));
+        QString error;
+        QVERIFY2(PrepararServidores(m_firma, m_peer, error), qPrintable(error));
     }
 
     void corridaCompleta()
@@ -76,7 +61,7 @@ private slots:
         QProcess corriendo; // every running reneva is ended first
         corriendo.start(p.filePath("reneva"), {});
         QVERIFY(corriendo.waitForStarted());
-        const Corrida c = correr(programa.path(), fijo);
+        const CorridaConsola c = correr(programa.path(), fijo);
         QCOMPARE(c.codigo, 0);
         QVERIFY(corriendo.waitForFinished(5000));
         QCOMPARE(corriendo.exitStatus(), QProcess::CrashExit);
@@ -120,7 +105,7 @@ private slots:
         else if (caso == "404")
             QFile::remove(zip);
         const QMap<QString, QByteArray> antes = SumasDeCarpeta(programa.path());
-        const Corrida c = correr(programa.path(), fijo);
+        const CorridaConsola c = correr(programa.path(), fijo);
         QCOMPARE(c.codigo, 0);
         QVERIFY2(c.salida.contains(QStringLiteral("\n\n\nOcurrio un problema al descargar el software de actualizacion: \n")), qPrintable(c.salida));
         QVERIFY(c.salida.contains(QStringLiteral("EActualizacion: ")));

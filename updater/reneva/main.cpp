@@ -22,6 +22,8 @@ int main(int argc, char *argv[])
         MostrarError(TextoError(e));
         return 1;
     }
+    if (ventana->SenalAlIniciar() != 0)
+        return 0; // asked to end while an interrupted update was being finished
     QObject::connect(ventana.get(), &TfrmMainUpdate::terminado, &app, &QCoreApplication::quit);
     ventana->show();
     return QApplication::exec();

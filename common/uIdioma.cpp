@@ -1,0 +1,6 @@
+#include "uIdioma.h"
+
+QLocale LocaleProducto()
+{
+    return QLocale(QLocale::Spanish, QLocale::Mexico);
+}
