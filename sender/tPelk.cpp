@@ -21,6 +21,7 @@
 #include "uIdioma.h"
 
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTime>
@@ -43,10 +44,6 @@ constexpr int HilosDeCorreos = 1;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
-// How long the window's calls of a mail may wait for the next synchronous call. Mails that
-// follow one another faster share one: each costs two thread switches, as much as a sixth
-// of a mail's work on a fast server.
-constexpr auto EsperaVentana = 10ms;
 
 constexpr const char *FormatoHora = "hh:mm:ss";
 constexpr const char *FormatoEnviado = "ddd dd-MMM-yyyy HH:mm";
@@ -154,6 +151,7 @@ void TPelkEnvioThread::setMsg(const QString &texto)
 
 void TPelkEnvioThread::EnPrincipal(const std::function<void()> &accion)
 {
+    EsperarPrincipal();
     std::vector<std::function<void()>> diferidas;
     diferidas.swap(FDiferidas);
     const auto todas = [&diferidas, &accion] {
@@ -176,9 +174,50 @@ void TPelkEnvioThread::EnPrincipal(const std::function<void()> &accion)
             }
         },
         Qt::BlockingQueuedConnection);
-    FUltimaLlamada = Reloj::now();
     if (error)
         std::rethrow_exception(error);
+}
+
+struct TPelkEnvioThread::TLlamadaEnCurso
+{
+    QSemaphore hecha;
+    std::exception_ptr error;
+};
+
+void TPelkEnvioThread::EnPrincipalSinEsperar(std::function<void()> accion)
+{
+    EsperarPrincipal();
+    Diferir(std::move(accion));
+    if (QThread::currentThread() == FDm->thread()) {
+        VaciarDiferidas();
+        return;
+    }
+    auto diferidas = std::make_shared<std::vector<std::function<void()>>>();
+    diferidas->swap(FDiferidas);
+    auto llamada = std::make_shared<TLlamadaEnCurso>();
+    QMetaObject::invokeMethod(
+        FDm,
+        [diferidas, llamada] {
+            try {
+                for (const auto &diferida : *diferidas)
+                    diferida();
+            } catch (...) {
+                llamada->error = std::current_exception(); // never into the event loop
+            }
+            llamada->hecha.release();
+        },
+        Qt::QueuedConnection);
+    FEnCurso = std::move(llamada);
+}
+
+void TPelkEnvioThread::EsperarPrincipal()
+{
+    if (!FEnCurso)
+        return;
+    const std::shared_ptr<TLlamadaEnCurso> llamada = std::exchange(FEnCurso, nullptr);
+    llamada->hecha.acquire();
+    if (llamada->error)
+        std::rethrow_exception(llamada->error);
 }
 
 void TPelkEnvioThread::Diferir(std::function<void()> accion)
@@ -367,14 +406,15 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             }
         };
         // The account moves only in this thread's calls, and every move closes the connection:
-        // over the same connection it is still the one read last.
-        if (sinConexion || Reloj::now() - FUltimaLlamada >= EsperaVentana)
+        // over the same connection it is still the one read last. Then the main thread runs
+        // the calls while this mail is made ready; it goes out once they are done.
+        if (sinConexion)
             EnPrincipal([&] {
                 LeerCuenta(datos);
                 avisos();
             });
         else
-            Diferir(avisos);
+            EnPrincipalSinEsperar(avisos);
 
         bool enviado = false;
         QString mensajeError = FdmSMTP->MensajeError();
@@ -416,6 +456,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                     Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
                     sinAsegurar.erase(sinAsegurar.begin(), sinAsegurar.end() - 1);
                 }
+                EsperarPrincipal();
+                if (FDetener)
+                    break;
                 enviado = listo.ErrorArchivo
                     ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
                     : FdmSMTP->EnviarCorreo(listo.Msg, listo.Bytes, anunciar ? SiguienteSobre(preparador) : TSobre());
@@ -424,6 +467,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 temporal = FdmSMTP->RechazoTemporal();
             }
         }
+        EsperarPrincipal();
         TCambioCuenta cambio;
         bool finDeBloque = false;
         bool aplazado = false; // refused for now: tried again in a later block, no failure

@@ -132,6 +132,11 @@ private:
     // the main thread, so the window sees every call in order.
     void Diferir(std::function<void()> accion);
     void VaciarDiferidas();
+    // The deferred calls and `accion` go to the main thread while this one goes on, up to
+    // EsperarPrincipal (which throws what they threw); every other call waits for them first.
+    // Only calls that touch nothing this thread uses meanwhile.
+    void EnPrincipalSinEsperar(std::function<void()> accion);
+    void EsperarPrincipal();
 
     TdmWexo *FDm;
     IVentanaEnvio *FVentana;
@@ -147,7 +152,8 @@ private:
     QStringList FBody;
     QStringList FBodyText;
     std::vector<std::function<void()>> FDiferidas; // this thread's only
-    Reloj::time_point FUltimaLlamada; // of the last synchronous call
+    struct TLlamadaEnCurso;
+    std::shared_ptr<TLlamadaEnCurso> FEnCurso; // calls the main thread may still be running
     mutable QMutex FTextos; // FMsg and FCuentaActual are read by the window
     QString FMsg;
     QString FCuentaActual;
