@@ -203,35 +203,42 @@ QString TdmWexo::ClaveDeHoy() const
 
 namespace {
 
-int cuentaDelDia(const IniFile &ini, const QString &clave)
+// A file read in part could lose the day's count, and with it the limit.
+int cuentaLeida(const IniFile &ini, const QString &clave, const IniFile::Checked &leido)
 {
-    // A file read in part could lose the day's count, and with it the limit.
-    std::optional<QString> texto;
-    try {
-        texto = ini.checkedValue(QLatin1String(TdmWexo::SeccionCorreos), clave);
-    } catch (const std::runtime_error &e) {
+    if (!leido.damage.isEmpty())
         throw std::runtime_error(QStringLiteral("El archivo del contador de correos del día \"%1\" está dañado: %2; "
                                                 "corríjalo para que el límite diario se respete.")
-                                     .arg(ini.fileName(), QString::fromUtf8(e.what()))
+                                     .arg(ini.fileName(), leido.damage)
                                      .toStdString());
-    }
-    if (!texto)
+    if (!leido.value)
         return 0;
     bool ok = false;
-    const int cuenta = texto->trimmed().toInt(&ok);
+    const int cuenta = leido.value->trimmed().toInt(&ok);
     if (!ok || cuenta < 0)
         throw std::runtime_error(QStringLiteral("El contador de correos del día en \"%1\" no es un número válido "
                                                 "(%2=%3); corríjalo para que el límite diario se respete.")
-                                     .arg(ini.fileName(), clave, *texto)
+                                     .arg(ini.fileName(), clave, *leido.value)
                                      .toStdString());
     return cuenta;
 }
 
-// Read again first: the count goes on from what the file holds.
+int cuentaDelDia(const IniFile &ini, const QString &clave)
+{
+    IniFile::Checked leido;
+    try {
+        leido.value = ini.checkedValue(QLatin1String(TdmWexo::SeccionCorreos), clave);
+    } catch (const std::runtime_error &e) {
+        leido.damage = QString::fromUtf8(e.what());
+    }
+    return cuentaLeida(ini, clave, leido);
+}
+
+// The count goes on from what the file holds; a damaged value is not counted over.
 void aumentar(IniFile &ini, const QString &clave)
 {
-    cuentaDelDia(ini, clave); // a damaged value is not counted over
-    ini.incrementInteger(QLatin1String(TdmWexo::SeccionCorreos), clave);
+    ini.incrementCount(QLatin1String(TdmWexo::SeccionCorreos), clave,
+                       [&](const IniFile::Checked &leido) { return cuentaLeida(ini, clave, leido); });
 }
 
 } // namespace

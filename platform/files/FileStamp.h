@@ -18,5 +18,7 @@ struct FileStamp
 
     // Nothing when the path names no file that can be looked at.
     static std::optional<FileStamp> of(const QString &path);
+    // The same for an open file, without looking its name up.
+    static std::optional<FileStamp> of(int descriptor);
     bool operator==(const FileStamp &other) const;
 };

@@ -202,6 +202,17 @@ int IniFile::incrementInteger(const QString &section, const QString &key, int by
     return result;
 }
 
+int IniFile::incrementCount(const QString &section, const QString &key,
+                            const std::function<int(const Checked &)> &count, int by)
+{
+    QMutexLocker lock(&m_mutex);
+    const Snapshot old = snapshot();
+    const int result = count(Checked{old.damage.isEmpty() ? valueIn(old.lines, section, key) : std::nullopt, old.damage})
+        + by;
+    write(old, section, key, QString::number(result));
+    return result;
+}
+
 void IniFile::write(const Snapshot &old, const QString &section, const QString &key, const QString &value)
 {
     QStringList lines = old.lines;
@@ -254,15 +265,25 @@ namespace {
 void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
 {
     m_last.reset();
-    if (m_sync != Sync::ToSystem || old.stamp.size < 0 || !writeInPlace(old, contents))
+    const bool inPlace = m_sync == Sync::ToSystem && old.stamp.size >= 0 && writeInPlace(old, contents);
+    if (!inPlace)
         replaceFile(contents);
     // What was just written is what the next read would find.
-    if (const std::optional<FileStamp> stamp = FileStamp::of(m_fileName); stamp && stamp->size == contents.size())
+    if (const std::optional<FileStamp> stamp = stampAfterWrite(old, inPlace); stamp && stamp->size == contents.size())
     {
         QStringList lines = linesOf(contents);
         QString damage = damageOf(lines);
         m_last = Snapshot{*stamp, contents, std::move(lines), std::move(damage)};
     }
+}
+
+// A file written in place is looked at through its descriptor (no name to look up): should the
+// name stand for another file by now, the next read finds another stamp and reads that file.
+std::optional<FileStamp> IniFile::stampAfterWrite(const Snapshot &old, bool inPlace) const
+{
+    if (inPlace && m_inPlace.isValid() && m_inPlaceDevice == old.stamp.device && m_inPlaceInode == old.stamp.inode)
+        return FileStamp::of(m_inPlace.get());
+    return FileStamp::of(m_fileName);
 }
 
 // The changed bytes alone, when the length stays and they lie in one page: the system copies a

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 #include <utility>
 
@@ -53,6 +55,16 @@ public:
     // Adds `by` to the number (0 when missing or not a number) in one read and one write, which
     // no other caller of this object comes between. Returns the new value.
     int incrementInteger(const QString &section, const QString &key, int by = 1);
+    // The key's value as checkedValue reads it, or why the file cannot be read that way.
+    struct Checked
+    {
+        std::optional<QString> value;
+        QString damage; // empty when the file can be read
+    };
+    // As incrementInteger, for a counter whose every line matters: `count` gives the number the
+    // file holds, or throws, which leaves the file as it was. One look at the file for both.
+    int incrementCount(const QString &section, const QString &key, const std::function<int(const Checked &)> &count,
+                       int by = 1);
 
 private:
     struct Snapshot
@@ -69,6 +81,7 @@ private:
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
     bool writeInPlace(const Snapshot &old, const QByteArray &contents);
+    std::optional<FileStamp> stampAfterWrite(const Snapshot &old, bool inPlace) const;
     void replaceFile(const QByteArray &contents);
 
     QString m_fileName;

@@ -120,6 +120,21 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.checkedValue(Seccion, QStringLiteral("17/12/26")));
         else
             QCOMPARE(ini.checkedValue(Seccion, QStringLiteral("17/12/26")), value);
+
+        // A counted increment sees the same; a refused count leaves the file as it was.
+        const auto count = [](const IniFile::Checked &read) {
+            if (!read.damage.isEmpty())
+                throw std::runtime_error(read.damage.toStdString());
+            return read.value.value_or(QStringLiteral("0")).toInt();
+        };
+        if (value == u"!") {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.incrementCount(Seccion, QStringLiteral("17/12/26"), count));
+            QCOMPARE(contents(path), text);
+        } else {
+            QCOMPARE(ini.incrementCount(Seccion, QStringLiteral("17/12/26"), count), value.toInt() + 1);
+            QCOMPARE(IniFile(path).checkedValue(Seccion, QStringLiteral("17/12/26")), QString::number(value.toInt() + 1));
+            QCOMPARE(ini.incrementCount(Seccion, QStringLiteral("17/12/26"), count), value.toInt() + 2);
+        }
     }
 };
 
