@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -216,6 +218,22 @@ QByteArray domainOf(const QString &address)
 QByteArray mimeTypeOf(const QMimeType &type)
 {
     return type.isValid() && !type.isDefault() ? type.name().toLatin1() : QByteArray(kOctetStream);
+}
+
+// The type a file's name gives. A run builds a mail for each recipient with the same few files,
+// and each look into the database costs a global lock and a walk over its name patterns.
+QByteArray mimeTypeOfName(const QString &fileName)
+{
+    static QMutex mutex;
+    static QHash<QString, QByteArray> known;
+    QMutexLocker lock(&mutex);
+    if (const auto found = known.constFind(fileName); found != known.cend())
+        return *found;
+    if (known.size() >= 256)
+        known.clear(); // a bound for a long-running process
+    const QByteArray type = mimeTypeOf(QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension));
+    known.insert(fileName, type);
+    return type;
 }
 
 Error unreadable(const QString &path, const QString &reason)
@@ -578,7 +596,7 @@ MessageBuilder::FilePart MessageBuilder::fileOnDisk(const QString &filePath)
     part.path = filePath;
     part.fileName = QFileInfo(filePath).fileName();
     requireHeaderText(part.fileName, QStringLiteral("Content-Disposition"));
-    part.mimeType = mimeTypeOf(QMimeDatabase().mimeTypeForFile(filePath, QMimeDatabase::MatchExtension));
+    part.mimeType = mimeTypeOfName(part.fileName);
     return part;
 }
 
