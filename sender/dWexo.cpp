@@ -225,13 +225,7 @@ int cuentaLeida(const IniFile &ini, const QString &clave, const IniFile::Checked
 
 int cuentaDelDia(const IniFile &ini, const QString &clave)
 {
-    IniFile::Checked leido;
-    try {
-        leido.value = ini.checkedValue(QLatin1String(TdmWexo::SeccionCorreos), clave);
-    } catch (const std::runtime_error &e) {
-        leido.damage = QString::fromUtf8(e.what());
-    }
-    return cuentaLeida(ini, clave, leido);
+    return cuentaLeida(ini, clave, ini.checked(QLatin1String(TdmWexo::SeccionCorreos), clave));
 }
 
 // The count goes on from what the file holds; a damaged value is not counted over.

@@ -146,13 +146,25 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     return valueIn(readLines(), section, key);
 }
 
-std::optional<QString> IniFile::checkedValue(const QString &section, const QString &key) const
+IniFile::Checked IniFile::checkedIn(const Snapshot &read, const QString &section, const QString &key)
+{
+    if (!read.damage.isEmpty())
+        return Checked{std::nullopt, read.damage};
+    return Checked{valueIn(read.lines, section, key), {}};
+}
+
+IniFile::Checked IniFile::checked(const QString &section, const QString &key) const
 {
     QMutexLocker lock(&m_mutex);
-    const Snapshot read = snapshot();
+    return checkedIn(snapshot(), section, key);
+}
+
+std::optional<QString> IniFile::checkedValue(const QString &section, const QString &key) const
+{
+    Checked read = checked(section, key);
     if (!read.damage.isEmpty())
         throw std::runtime_error(read.damage.toStdString());
-    return valueIn(read.lines, section, key);
+    return std::move(read.value);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -207,8 +219,7 @@ int IniFile::incrementCount(const QString &section, const QString &key,
 {
     QMutexLocker lock(&m_mutex);
     const Snapshot old = snapshot();
-    const int result = count(Checked{old.damage.isEmpty() ? valueIn(old.lines, section, key) : std::nullopt, old.damage})
-        + by;
+    const int result = count(checkedIn(old, section, key)) + by;
     write(old, section, key, QString::number(result));
     return result;
 }

@@ -39,9 +39,16 @@ public:
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     // Nothing when the file, section or key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
-    // As value, for files whose every line matters (a counter): throws std::runtime_error, its
-    // text in Spanish, when the file is there but cannot be read, or holds a line that is
+    // For files whose every line matters (a counter): the key's value, or why the file cannot
+    // be read that way (in Spanish): it is there but cannot be read, or holds a line that is
     // neither a "[Section]" header, a "key=value" pair, a ";" comment nor blank.
+    struct Checked
+    {
+        std::optional<QString> value;
+        QString damage; // empty when the file can be read
+    };
+    Checked checked(const QString &section, const QString &key) const;
+    // As checked, throwing std::runtime_error with the damage.
     std::optional<QString> checkedValue(const QString &section, const QString &key) const;
     // A missing file, section or key, or a value that is not a number, gives defaultValue.
     int readInteger(const QString &section, const QString &key, int defaultValue = 0) const;
@@ -55,12 +62,6 @@ public:
     // Adds `by` to the number (0 when missing or not a number) in one read and one write, which
     // no other caller of this object comes between. Returns the new value.
     int incrementInteger(const QString &section, const QString &key, int by = 1);
-    // The key's value as checkedValue reads it, or why the file cannot be read that way.
-    struct Checked
-    {
-        std::optional<QString> value;
-        QString damage; // empty when the file can be read
-    };
     // As incrementInteger, for a counter whose every line matters: `count` gives the number the
     // file holds, or throws, which leaves the file as it was. One look at the file for both.
     int incrementCount(const QString &section, const QString &key, const std::function<int(const Checked &)> &count,
@@ -77,6 +78,7 @@ private:
 
     QStringList readLines() const;
     static std::optional<QString> valueIn(const QStringList &lines, const QString &section, const QString &key);
+    static Checked checkedIn(const Snapshot &read, const QString &section, const QString &key);
     void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
