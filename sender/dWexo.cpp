@@ -229,9 +229,9 @@ int cuentaDelDia(const IniFile &ini, const QString &clave)
 }
 
 // The count goes on from what the file holds; a damaged value is not counted over.
-void aumentar(IniFile &ini, const QString &clave)
+int aumentar(IniFile &ini, const QString &clave)
 {
-    ini.incrementCount(QLatin1String(TdmWexo::SeccionCorreos), clave,
+    return ini.incrementCount(QLatin1String(TdmWexo::SeccionCorreos), clave,
                        [&](const IniFile::Checked &leido) { return cuentaLeida(ini, clave, leido); });
 }
 
@@ -242,16 +242,16 @@ int TdmWexo::CorreosDeHoy() const
     return cuentaDelDia(*iniCorreos, ClaveDeHoy());
 }
 
-void TdmWexo::AumentarCorreoDia()
+int TdmWexo::AumentarCorreoDia()
 {
     // One key for the read and the write, so a mail at midnight does not carry yesterday's
     // count into today's key.
-    aumentar(*iniCorreos, ClaveDeHoy());
+    return aumentar(*iniCorreos, ClaveDeHoy());
 }
 
-void TdmWexo::AumentarCorreoDia(const QDate &dia)
+int TdmWexo::AumentarCorreoDia(const QDate &dia)
 {
-    aumentar(*iniCorreos, clave(dia));
+    return aumentar(*iniCorreos, clave(dia));
 }
 
 void TdmWexo::ComprobarCorreosDia()

@@ -71,9 +71,10 @@ public:
     // throws, so a damaged file cannot lift the day's limit.
     int CorreosDeHoy() const;
     // Today's count plus one, read again first. Throws when the count cannot be read or written.
-    void AumentarCorreoDia();
+    // The day's count after this mail.
+    int AumentarCorreoDia();
     // The same for the count of `dia` (a mail whose count could not be written that day).
-    void AumentarCorreoDia(const QDate &dia);
+    int AumentarCorreoDia(const QDate &dia);
     // Today, by the clock that names today's key.
     QDate Hoy() const;
     // Before a run sends anything: today's count can be read, and written (it is written back

@@ -39,8 +39,8 @@ using namespace std::chrono_literals;
 // Mails ordered ahead of the one going out, built one after the other on one thread of their
 // own: building a mail takes about as long as the rest of its work, so two orders keep that
 // thread busy, and a second thread made runs slower.
-constexpr int MailsPorAdelantado = 2;
-constexpr int HilosDeCorreos = 1;
+constexpr int MailsPorAdelantado = 3;
+constexpr int HilosDeCorreos = 2;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
@@ -353,6 +353,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // The file took a write since the last wait: the next mail's outcome has a place to go.
     bool escribible = false;
     std::deque<std::uint64_t> sinAsegurar; // flushes of the last outcomes, oldest first
+    int cuentaDelDia = -1; // the day's count as last read or written; -1 to read it again
     TMemoriaEnvios &memoria = FDm->MemoriaEnvios();
     const TListaCorreos &recipients = campaign.Recipients();
     // Calls into the window that follow one another go as one synchronous call: each costs
@@ -380,7 +381,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             break;
         const TDatosCorreo &registro = destinatario.value();
         const QString enviando = QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto());
-        const bool limite = i > opciones.correosBloque || FDm->CorreosDeHoy() > opciones.totalCorreosDia;
+        // Right after the last mail's end the count read there still holds.
+        const bool limite = i > opciones.correosBloque
+            || (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) > opciones.totalCorreosDia;
+        cuentaDelDia = -1;
         setMsg(enviando);
         Diferir([this, enviando, limite] {
             FVentana->ActualizarMensaje(enviando);
@@ -456,7 +460,6 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                     Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
                     sinAsegurar.erase(sinAsegurar.begin(), sinAsegurar.end() - 1);
                 }
-                EsperarPrincipal();
                 if (FDetener)
                     break;
                 enviado = listo.ErrorArchivo
@@ -478,7 +481,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             const QString sinFila = Escribir(campaign, valores);
             QString sinCuenta;
             try {
-                FDm->AumentarCorreoDia();
+                cuentaDelDia = FDm->AumentarCorreoDia();
             } catch (const std::exception &e) {
                 sinCuenta = mensajeDe(e);
             }
@@ -544,9 +547,11 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             VaciarDiferidas();
             EsperarPausa(finPausa, opciones.esperaCorreos);
             escribible = false;
+            cuentaDelDia = -1; // another program may have sent meanwhile
         }
-        if (finDeBloque || FDetener || i >= opciones.correosBloque
-            || FDm->CorreosDeHoy() >= opciones.totalCorreosDia)
+        if (cuentaDelDia < 0)
+            cuentaDelDia = FDm->CorreosDeHoy();
+        if (finDeBloque || FDetener || i >= opciones.correosBloque || cuentaDelDia >= opciones.totalCorreosDia)
             break;
     }
 
