@@ -36,9 +36,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Mails ordered ahead of the one going out, built one after the other on one thread of their
-// own: building a mail takes about as long as the rest of its work, so two orders keep that
-// thread busy, and a second thread made runs slower.
+// Mails ordered ahead of the one going out, built on threads of their own: building a mail
+// takes longer than the rest of its work, so one thread alone would hold the run back.
 constexpr int MailsPorAdelantado = 3;
 constexpr int HilosDeCorreos = 2;
 
@@ -411,7 +410,8 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         };
         // The account moves only in this thread's calls, and every move closes the connection:
         // over the same connection it is still the one read last. Then the main thread runs
-        // the calls while this mail is made ready; it goes out once they are done.
+        // the calls while this mail is made ready and goes out; the next mail's calls wait for
+        // them, so the window sees every call in order.
         if (sinConexion)
             EnPrincipal([&] {
                 LeerCuenta(datos);
@@ -470,7 +470,6 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 temporal = FdmSMTP->RechazoTemporal();
             }
         }
-        EsperarPrincipal();
         TCambioCuenta cambio;
         bool finDeBloque = false;
         bool aplazado = false; // refused for now: tried again in a later block, no failure

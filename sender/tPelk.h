@@ -134,7 +134,8 @@ private:
     void VaciarDiferidas();
     // The deferred calls and `accion` go to the main thread while this one goes on, up to
     // EsperarPrincipal (which throws what they threw); every other call waits for them first.
-    // Only calls that touch nothing this thread uses meanwhile.
+    // Only calls that touch nothing this thread uses meanwhile, or only what is safe from two
+    // threads (the campaign's connection, the day's counter).
     void EnPrincipalSinEsperar(std::function<void()> accion);
     void EsperarPrincipal();
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -20,6 +21,9 @@ namespace Db {
 namespace {
 
 constexpr int IoErr = 10; // SQLite's SQLITE_IOERR
+// A commit waits for the flush under way and then its own, one and a half syncs on average;
+// a second thread starts its sync at once, so a commit waits about one.
+constexpr int Flushers = 2;
 
 FileDescriptor openForSync(const QString &path)
 {
@@ -62,13 +66,14 @@ WriteAheadLog::WriteAheadLog(Connection &db)
 
 WriteAheadLog::~WriteAheadLog()
 {
-    if (m_flusher.joinable()) {
+    if (!m_flushers.empty()) {
         {
             const std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_changed.notify_all();
-        m_flusher.join();
+        for (std::thread &flusher : m_flushers)
+            flusher.join();
     }
     if (!m_active || !m_db.isOpen())
         return;
@@ -93,10 +98,17 @@ std::uint64_t WriteAheadLog::flush()
         const std::lock_guard lock(m_mutex);
         ticket = ++m_asked;
     }
-    if (!m_flusher.joinable())
-        m_flusher = std::thread([this] { flushLoop(); });
+    if (m_flushers.empty())
+        startFlushers();
     m_changed.notify_all();
     return ticket;
+}
+
+void WriteAheadLog::startFlushers()
+{
+    m_flushers.reserve(Flushers);
+    for (int k = 0; k < Flushers; ++k)
+        m_flushers.emplace_back([this] { flushLoop(); });
 }
 
 void WriteAheadLog::waitFlushed(std::uint64_t ticket)
@@ -109,34 +121,38 @@ void WriteAheadLog::waitFlushed(std::uint64_t ticket)
         throw Error(IoErr, *m_failure);
 }
 
-// One fdatasync of the log covers every commit written before it started, however many.
+// One fdatasync of the log covers every commit written before it started, however many, and
+// waits for the pages an earlier one still writes: whichever ends, every flush up to its own
+// is on the disk.
 void WriteAheadLog::flushLoop()
 {
     const FileDescriptor log = openForSync(m_logFile);
     const int openError = log.isValid() ? 0 : errno;
-    bool folderSynced = false;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || m_asked > m_done; });
-        if (m_asked == m_done)
-            return; // stopped, with every flush asked for done
+        m_changed.wait(lock, [this] { return m_stop || m_asked > m_started; });
+        if (m_asked == m_started)
+            return; // stopped, with every flush asked for taken
 
         const std::uint64_t target = m_asked;
+        m_started = target;
         lock.unlock();
         int error = openError;
         if (!error && ::fdatasync(log.get()) != 0)
             error = errno;
+        lock.lock();
         // The log file is new with the run: its name must reach the disk too.
-        if (!error && !folderSynced) {
+        if (!error && !m_folderSynced) {
+            m_folderSynced = true;
+            lock.unlock();
             const FileDescriptor folder = openForSync(QFileInfo(m_logFile).absolutePath());
             if (folder.isValid() && ::fsync(folder.get()) != 0 && errno != EINVAL)
                 error = errno; // some network file systems cannot sync a folder: nothing to do there
-            folderSynced = true;
+            lock.lock();
         }
-        lock.lock();
         if (error && !m_failure)
             m_failure = failure(m_logFile, error);
-        m_done = target;
+        m_done = std::max(m_done, target);
         m_changed.notify_all();
     }
 }

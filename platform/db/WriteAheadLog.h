@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace Db {
 
@@ -26,7 +27,8 @@ public:
     WriteAheadLog &operator=(const WriteAheadLog &) = delete;
 
     // Brings every commit made so far to the disk, on a thread of its own, so the caller goes
-    // on meanwhile. Returns the flush's number for waitFlushed.
+    // on meanwhile; it starts at once also while an earlier flush is still under way. Returns
+    // the flush's number for waitFlushed.
     std::uint64_t flush();
     // Waits until flush `ticket` (and every one before it) is on the disk. Throws Db::Error
     // when the disk refused it. Without the log every commit is flushed by the engine itself.
@@ -34,6 +36,7 @@ public:
 
 private:
     void flushLoop();
+    void startFlushers();
 
     Connection &m_db;
     QString m_journalMode;
@@ -44,10 +47,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::uint64_t m_asked = 0;
-    std::uint64_t m_done = 0;
+    std::uint64_t m_started = 0; // the newest flush a thread has taken
+    std::uint64_t m_done = 0;    // every flush up to this one is on the disk
     std::optional<QString> m_failure; // the first flush that failed; later ones are not done
+    bool m_folderSynced = false;
     bool m_stop = false;
-    std::thread m_flusher; // started by the first flush
+    std::vector<std::thread> m_flushers; // started by the first flush
 };
 
 } // namespace Db

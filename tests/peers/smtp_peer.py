@@ -56,6 +56,9 @@ def parse_args(argv):
     p.add_argument("--require-auth", action="store_true", help="refuse MAIL before a login (530)")
     p.add_argument("--require-tls", action="store_true",
                    help="with --tls starttls: refuse everything but EHLO, STARTTLS and QUIT before TLS")
+    p.add_argument("--hold-at", type=int, default=0,
+                   help="keep message N's data reply back until --hold-file exists")
+    p.add_argument("--hold-file", help="with --hold-at: the file that lets the reply go")
     p.add_argument("--verbose", action="store_true", help="log the SMTP dialogue to stderr")
     return p.parse_args(argv)
 
@@ -119,10 +122,12 @@ class Spool:
 
 
 class Handler:
-    def __init__(self, spool, refusal, pipelining):
+    def __init__(self, spool, refusal, pipelining, hold_at=0, hold_file=None):
         self.spool = spool
         self.refusal = refusal
         self.pipelining = pipelining
+        self.hold_at = hold_at
+        self.hold_file = hold_file
 
     def refuse(self, server):
         if self.refusal.closes() and server.transport is not None:
@@ -180,6 +185,10 @@ class Handler:
             "tls": server.transport is not None
                    and server.transport.get_extra_info("ssl_object") is not None,
         })
+        # Kept, not yet answered: the client waits while the test changes the world.
+        if self.hold_at and self.spool.count == self.hold_at:
+            while not os.path.exists(self.hold_file):
+                await asyncio.sleep(0.01)
         return "250 OK: queued"
 
 
@@ -247,7 +256,7 @@ async def serve(args, work):
 
     spool = Spool(args.spool)
     refusal = Refusal(args, spool)
-    handler = Handler(spool, refusal, not args.no_pipelining)
+    handler = Handler(spool, refusal, not args.no_pipelining, args.hold_at, args.hold_file)
     smtp_kwargs = dict(
         hostname="localhost",
         ident="Velora test peer",

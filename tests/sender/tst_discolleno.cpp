@@ -33,6 +33,7 @@ struct EntornoDisco
 {
     explicit EntornoDisco(const SmtpPeer &peer)
         : disco(home.dataFolder(), 4 * 1024 * 1024)
+        , servidor(peer)
     {
         if (!disco.isMounted())
             return;
@@ -64,8 +65,9 @@ struct EntornoDisco
         dm.reset();
     }
 
-    // One run in this process; the disk fills (and `alLlenar` runs) when the mail to
-    // para<LlenoAntesDel> is about to go out.
+    // One run in this process; the disk fills (and `alLlenar` runs) while the mail to
+    // para<LlenoAntesDel> goes out: the window hears of it as it goes, and the peer (made with
+    // Peer()) answers it only after the disk is full.
     bool correrHastaLlenar(const std::function<void()> &alLlenar)
     {
         int enviando = 0;
@@ -75,9 +77,17 @@ struct EntornoDisco
                     lleno = disco.fill();
                     if (alLlenar)
                         alLlenar();
+                    servidor.release();
                 }
             };
         });
+    }
+
+    static SmtpPeer::Options Peer()
+    {
+        SmtpPeer::Options opciones;
+        opciones.holdAt = LlenoAntesDel;
+        return opciones;
     }
 
     QStringList status() const
@@ -87,6 +97,7 @@ struct EntornoDisco
 
     TempHome home;
     SmallDisk disco;
+    const SmtpPeer &servidor;
     MessageCapture cajas;
     std::unique_ptr<TdmWexoPrueba> dm;
     Fixture::Resultado hecho;
@@ -114,7 +125,7 @@ private slots:
     // saves that outcome before sending the rest, and the peer has every mail once.
     void resultadoSobreviveAlReinicio()
     {
-        SmtpPeer peer;
+        SmtpPeer peer(EntornoDisco::Peer());
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         EntornoDisco e(peer);
         QVERIFY2(e.disco.isMounted(), qPrintable(e.disco.errorString()));
@@ -161,7 +172,7 @@ private slots:
     // and to whom.
     void sinLugarParaElResultado()
     {
-        SmtpPeer peer;
+        SmtpPeer peer(EntornoDisco::Peer());
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         EntornoDisco e(peer);
         QVERIFY2(e.disco.isMounted(), qPrintable(e.disco.errorString()));

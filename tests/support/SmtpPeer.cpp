@@ -99,6 +99,9 @@ void SmtpPeer::start(const Options &options)
         arguments << QStringLiteral("--require-auth");
     if (options.requireTls)
         arguments << QStringLiteral("--require-tls");
+    if (options.holdAt > 0)
+        arguments << QStringLiteral("--hold-at") << QString::number(options.holdAt) << QStringLiteral("--hold-file")
+                  << m_spool.filePath(QStringLiteral("release"));
     if (options.refuseAt != Stage::None) {
         arguments << QStringLiteral("--refuse") << stageName(options.refuseAt)
                   << QStringLiteral("--refuse-code") << QString::number(options.refuseCode)
@@ -124,6 +127,12 @@ void SmtpPeer::start(const Options &options)
         return;
     }
     m_port = quint16(port);
+}
+
+void SmtpPeer::release() const
+{
+    QFile release(m_spool.filePath(QStringLiteral("release")));
+    release.open(QIODevice::WriteOnly);
 }
 
 QList<SmtpPeer::Message> SmtpPeer::messages() const

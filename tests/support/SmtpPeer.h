@@ -39,6 +39,7 @@ public:
         bool idleReply = false; // say 421 before closing it, as Postfix does
         bool requireAuth = false; // MAIL before a login is refused with 530
         bool requireTls = false;  // with StartTls: nothing but EHLO, STARTTLS and QUIT before TLS
+        int holdAt = 0; // keeps the reply to this message's data back until release()
     };
 
     struct Message
@@ -71,6 +72,8 @@ public:
     // The same CA as a PEM file, for SSL_CERT_FILE (code that takes no certificates of its own).
     QString caFile() const { return m_caFile; }
 
+    // Lets the reply held by Options::holdAt go.
+    void release() const;
     // AUTH commands received, accepted or not.
     int authAttempts() const;
     // Accepted messages in arrival order.
