@@ -36,10 +36,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Mails ordered ahead of the one going out, built on threads of their own: building a mail
-// takes longer than the rest of its work, so one thread alone would hold the run back.
-constexpr int MailsPorAdelantado = 3;
-constexpr int HilosDeCorreos = 2;
+// Mails ordered ahead of the one going out, built one after the other on one thread of their
+// own: building a mail takes about as long as the rest of its work, so two orders keep that
+// thread busy, and a second thread measured no faster.
+constexpr int MailsPorAdelantado = 2;
+constexpr int HilosDeCorreos = 1;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
