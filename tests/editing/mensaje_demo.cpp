@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
         ModuloDemo dm;
         InstalarVentanasCampaign(dm);
         if (opciones.isSet(QStringLiteral("base")))
-            dm.AbrirBase(opciones.value(QStringLiteral("base")));
+            dm.AbrirBase(Fixture::archivoBase(dm, opciones.value(QStringLiteral("base"))));
         if (opciones.isSet(QStringLiteral("campaign"))) {
             const QFileInfo cam(opciones.value(QStringLiteral("campaign")));
             if (QDir(cam.absolutePath()) != QDir(dm.RutaCampaigns())) {

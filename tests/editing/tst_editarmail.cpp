@@ -27,7 +27,7 @@ struct Entorno
         QDir().mkpath(dm.RutaCampaigns());
         hecho = Fixture::crear(dm, datos);
         InstalarVentanasCampaign(dm);
-        cajas.clear(); // the module's own (no translation file beside the tests)
+        cajas.clear(); // the module's own notices at start
     }
     TempHome home;
     MessageCapture cajas;

@@ -1,6 +1,7 @@
 // velora-importar: the spreadsheet import on a main database, to try it by hand, and its picture.
 //   velora-importar --base /ruta/Base.sdb [libro.xlsx]   the import dialog (the workbook typed in)
 //   velora-importar --capturas docs/ libro.xlsx           docs/importar.png, on a made-up database
+// A bare --base name is a file of the data folder.
 #include "VeloraFixture.h"
 
 #include "dImportar.h"
@@ -92,7 +93,7 @@ int main(int argc, char *argv[])
             return 2;
         }
         Fixture::Modulo dm;
-        dm.AbrirBase(opciones.value(QStringLiteral("base")));
+        dm.AbrirBase(Fixture::archivoBase(dm, opciones.value(QStringLiteral("base"))));
         if (!archivo.isEmpty())
             alMostrarse(dm.Importador(), [archivo](TfrmImportar *dialogo) { escribirLibro(dialogo, archivo); });
         const bool importado = dm.Importador()->Importar();
