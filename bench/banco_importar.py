@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The Python side of bench_importar.
 
-banco_importar.py generar <libro.xlsx> <filas>   writes the workbook (openpyxl, write-only)
-banco_importar.py importar <libro.xlsx> <base>   imports its first sheet into Empresas with
-                                                 openpyxl (read-only) and sqlite3, one transaction,
-                                                 doing the import's work: trimmed texts cut to the
-                                                 column widths, numbers, Booleans, dates as text,
-                                                 the six e-mail flags and the origin; prints seconds
+banco_importar.py generar <libro.xlsx> <filas> [cada]
+        writes the workbook (openpyxl, write-only); with `cada`, every cada-th row has a word
+        in its number column
+banco_importar.py importar <libro.xlsx> <base>
+        imports its first sheet into Empresas with openpyxl (read-only) and sqlite3, one
+        transaction, doing the import's work: trimmed texts cut to the column widths, numbers,
+        Booleans, dates as text, the six e-mail flags and the origin; a row with a cell that
+        does not convert is left out, with a line in <base>.log; prints seconds
 """
 import datetime
 import random
@@ -33,7 +35,7 @@ APELLIDOS = ["Peña", "Núñez", "García", "Ávila", "Ruiz", "Orozco", "Treviñ
 RAMOS = ["Alimentos", "Construcción", "Manufactura", "Servicios", "Comercio", "Tecnología"]
 
 
-def generar(ruta, filas):
+def generar(ruta, filas, cada=0):
     azar = random.Random(7)
     libro = openpyxl.Workbook(write_only=True)
     hoja = libro.create_sheet("Empresas")
@@ -47,7 +49,8 @@ def generar(ruta, filas):
             f"Comercializadora {apellido} {i} S.A. de C.V.", f"{apellido} {i}", f"Av. Constitución {i % 900 + 1}, int. {i % 7}",
             f"Colonia {i % 300}", ciudad, estado, f"{76000 + i % 999:05d}", f"CPE{i:06d}AB{i % 10}",
             f"442 {i % 1000:03d} {i % 10000:04d}", f"https://www.empresa{i}.com.mx", ramo,
-            f"{ramo} y distribución de productos de la línea {i % 50}", azar.randint(1, 5000),
+            f"{ramo} y distribución de productos de la línea {i % 50}",
+            "muchos" if cada and i % cada == 0 else azar.randint(1, 5000),
             azar.random() < 0.3, azar.random() < 0.4, nombre, apellido, "Director de compras",
             f"compras{i}@empresa{i}.com.mx", inicio + datetime.timedelta(minutes=17 * i),
         ])
@@ -81,15 +84,20 @@ def importar(ruta, base):
             return 1 if valor else 0
         return valor.strftime("%Y-%m-%d %H:%M:%S.000")
 
-    def registros():
-        for fila in filas:
+    def registros(bitacora):
+        for numero, fila in enumerate(filas, start=2):
             if all(v is None or (isinstance(v, str) and not v.strip()) for v in fila):
                 continue
-            yield [convertir(fila[i] if i < len(fila) else None, c[1], c[2]) for i, c in mapeo] + [1] * 6 + ["Importado"]
+            try:
+                registro = [convertir(fila[i] if i < len(fila) else None, c[1], c[2]) for i, c in mapeo]
+            except ValueError as error:
+                bitacora.write(f"Fila {numero}: {error}\n")
+                continue
+            yield registro + [1] * 6 + ["Importado"]
 
     db = sqlite3.connect(base)
-    with db:
-        db.executemany(sql, registros())
+    with db, open(base + ".log", "w", encoding="utf-8") as bitacora:
+        db.executemany(sql, registros(bitacora))
     db.close()
     libro.close()
     print(f"{time.perf_counter() - inicio:.3f}")
@@ -97,6 +105,6 @@ def importar(ruta, base):
 
 if __name__ == "__main__":
     if sys.argv[1] == "generar":
-        generar(sys.argv[2], int(sys.argv[3]))
+        generar(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) > 4 else 0)
     else:
         importar(sys.argv[2], sys.argv[3])

@@ -23,7 +23,7 @@ constexpr int Destinatarios = 2000;
 qsizetype tamanoDelCorreo(TdmWexo &dm, TCampaign &campaign)
 {
     const QString correo = QStringLiteral("para1@velora.test");
-    campaign.Find(correo);
+    campaign.FindPara(correo);
     QFile cuerpo(dm.RutaCampaigns() + campaign.UIDTexto() + QStringLiteral(".html"));
     cuerpo.open(QIODevice::ReadOnly);
     QStringList html = ListaTexto::Lineas(QString::fromUtf8(cuerpo.readAll()));

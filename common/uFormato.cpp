@@ -357,3 +357,8 @@ QString Formato(const QString &formato, const QVariantList &valores)
 {
     return Formatter(formato, valores).run();
 }
+
+QString Cantidad(qint64 cantidad, const QString &singular, const QString &plural)
+{
+    return Formato(QStringLiteral("%.0n %s"), {double(cantidad), cantidad == 1 ? singular : plural});
+}

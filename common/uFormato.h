@@ -12,3 +12,6 @@
 // Throws EConvertError when a placeholder is malformed, has no value left, or its value is
 // of another kind (text for %d, an integer for %f ...). Values left over are ignored.
 QString Formato(const QString &formato, const QVariantList &valores);
+
+// The count with thousands separators and the word that agrees with it: "1 fila", "1,250 filas".
+QString Cantidad(qint64 cantidad, const QString &singular, const QString &plural);

@@ -147,8 +147,8 @@ bool SeleccionarPersonas(quintptr AHandle, qint32 AMaximos, TPersonaSeleccionado
 {
     return Llamada("SeleccionarPersonas", [&](TdmVelora01 &) {
         TfrmSeleccionarPersonas dialogo;
-        dialogo.setPersonaSeleccionados(APersonas);
         dialogo.setMaximos(AMaximos);
+        dialogo.setPersonaSeleccionados(APersonas);
         if (!Mostrar(dialogo, AHandle))
             return false;
         APersonas.Assign(dialogo.PersonaSeleccionados());

@@ -86,6 +86,9 @@ TfrmEditarCampaign::TfrmEditarCampaign(TdmVelora01 &dm, QWidget *parent)
 
     connect(rbtActuales, &QRadioButton::clicked, this, &TfrmEditarCampaign::rbtActualesClick);
     connect(rbtNueva, &QRadioButton::clicked, this, &TfrmEditarCampaign::rbtActualesClick);
+    // Choosing a new campaign means naming it. Queued: an arrow key that chooses the button
+    // focuses it after its click.
+    connect(rbtNueva, &QRadioButton::clicked, txtCampaign, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
     connect(txtCampaign, &QLineEdit::textChanged, this, &TfrmEditarCampaign::ActualizarGuardar);
     connect(lvwCamapigns, &QListWidget::itemSelectionChanged, this, &TfrmEditarCampaign::ActualizarGuardar);
     connect(lvwCamapigns, &QListWidget::itemDoubleClicked, this, &TfrmEditarCampaign::lvwCamapignsDblClick);

@@ -12,6 +12,7 @@ namespace {
 const QString Todos = QStringLiteral("Todos");
 const QString Ninguno = QStringLiteral("Ninguno");
 constexpr int TodasLasPersonas = 6;
+constexpr quint8 BitsConInterruptor = (1u << TodasLasPersonas) - 1;
 
 } // namespace
 
@@ -59,7 +60,8 @@ void TfrmSeleccionarPersonas::setMaximos(int maximos)
 void TfrmSeleccionarPersonas::setPersonaSeleccionados(const TPersonaSeleccionados &personas)
 {
     FPersonaSeleccionados.Assign(personas);
-    FfraPersonas->Actualizar();
+    // Opens on the caller's choice, so "Aceptar" without changes keeps it.
+    FfraPersonas->setPersonas(personas.Personas());
 }
 
 void TfrmSeleccionarPersonas::ActualizarSeleccionar()
@@ -77,6 +79,8 @@ void TfrmSeleccionarPersonas::btnSeleccionarClick()
 
 void TfrmSeleccionarPersonas::btnAceptarClick()
 {
-    FPersonaSeleccionados.Assign(FfraPersonas->Personas());
+    // Bits 6 and 7 have no switch: they go back as they came.
+    const quint8 sinInterruptor = FPersonaSeleccionados.Personas().toByte() & ~BitsConInterruptor;
+    FPersonaSeleccionados.Assign(TPersonas(quint8(sinInterruptor | FfraPersonas->Personas().toByte())));
     accept();
 }

@@ -18,7 +18,8 @@ public:
     void setMaximos(int maximos);
     // What "Aceptar" took from the switches.
     const TPersonaSeleccionados &PersonaSeleccionados() const { return FPersonaSeleccionados; }
-    // Takes the set given, then the frame re-reads its own from the switches.
+    // Takes the set given and switches its persons on (as many as Maximos allows, in order):
+    // set Maximos first.
     void setPersonaSeleccionados(const TPersonaSeleccionados &personas);
 
 private:

@@ -398,7 +398,7 @@ void TfrmCuentaAsistente::wizCuentasPageChanged()
 {
     const int pagina = Pagina();
     lblTitulo->setText(Titulos.at(pagina));
-    btnAtras->setEnabled(pagina != wipProbar && pagina != wipInicio);
+    btnAtras->setEnabled(pagina != wipProbar);
     btnSiguiente->setEnabled(pagina == wipInicio || pagina == wipManual);
     btnSiguiente->setVisible(pagina != wipFinalizar);
     btnFinalizar->setVisible(pagina == wipFinalizar);

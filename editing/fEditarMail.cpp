@@ -3,7 +3,6 @@
 #include "dBase.h"
 #include "fDestinatarios.h"
 #include "fHTMLEditor.h"
-#include "fPersonas.h"
 #include "mime/MessageBuilder.h"
 #include "uCampaigns.h"
 #include "uDocumentoHTML.h"
@@ -38,10 +37,6 @@ namespace {
 constexpr int AltoEncabezado = 66;
 constexpr int AltoFila = 42;
 constexpr int AltoTira = AltoEncabezado - AltoFila;
-
-// The six contact persons a campaign may be meant for, all of them allowed at once.
-constexpr int TotalPersonas = 6;
-constexpr quint8 MascaraPersonas = (1u << TotalPersonas) - 1;
 
 constexpr int RolRuta = Qt::UserRole;      // the item's full path
 constexpr int RolTamano = Qt::UserRole + 1; // its size in bytes, as decimal text
@@ -202,19 +197,12 @@ void TfrmEditarMail::CrearControles()
     capaAdjuntos->setColumnStretch(1, 1);
     capaAdjuntos->setRowStretch(2, 1);
 
-    FfraPersonas = new TfraPersonas(this);
-    FfraPersonas->setObjectName(QStringLiteral("fraPersonas"));
-    FfraPersonas->setMaximos(TotalPersonas);
-    auto *pnlInferior = new QHBoxLayout;
-    pnlInferior->addWidget(pnlAdjuntos, 1);
-    pnlInferior->addWidget(FfraPersonas);
-
     auto *todo = new QVBoxLayout(this);
     todo->setContentsMargins(6, 6, 6, 6);
     todo->addWidget(pnlHeader);
     todo->addWidget(txtAsunto);
     todo->addWidget(FfraHTMLEditor, 1);
-    todo->addLayout(pnlInferior);
+    todo->addWidget(pnlAdjuntos);
     resize(980, 720);
 
     connect(btnEnviar, &QPushButton::clicked, this, &TfrmEditarMail::btnEnviarClick);
@@ -226,7 +214,6 @@ void TfrmEditarMail::CrearControles()
         mnAdjuntoQuitar->setEnabled(lvwAdjuntos->currentItem() && lvwAdjuntos->currentItem()->isSelected());
         ppAdjuntos->popup(lvwAdjuntos->viewport()->mapToGlobal(donde));
     });
-    connect(FfraPersonas, &TfraPersonas::OnChange, this, &TfrmEditarMail::fraPersonasChange);
     connect(txtAsunto, &QLineEdit::textEdited, this, [this] { FAsuntoModificado = true; });
     connect(txtAsunto, &QLineEdit::editingFinished, this, &TfrmEditarMail::txtAsuntoPropertiesEditValueChanged);
     ActualizarInfoAdjuntos();
@@ -237,18 +224,6 @@ void TfrmEditarMail::AjustarEncabezado()
     pnlCC->setVisible(btnVerCC->isChecked());
     pnlCCO->setVisible(btnVerCCO->isChecked());
     pnlHeader->setFixedHeight(AltoEncabezado + AltoFila * (int(btnVerCC->isChecked()) + int(btnVerCCO->isChecked())));
-}
-
-void TfrmEditarMail::setPersonas(TPersonas personas)
-{
-    FPersonas = personas;
-    FfraPersonas->setPersonas(personas);
-}
-
-void TfrmEditarMail::fraPersonasChange()
-{
-    // Bits beyond the six switches, written elsewhere, are kept as they came.
-    FPersonas = TPersonas(quint8((FPersonas.toByte() & ~MascaraPersonas) | FfraPersonas->Personas().toByte()));
 }
 
 bool TfrmEditarMail::Modificado() const
@@ -275,7 +250,8 @@ void TfrmEditarMail::Cargar()
     AjustarEncabezado();
     txtAsunto->setText(FCampaign->Asunto());
     FAsuntoModificado = false;
-    setPersonas(FCampaign->Personas());
+    // The loaded campaign's persons stay its own unless the caller sets others.
+    FPersonas = FCampaign->Personas();
     for (const QString &adjunto : FCampaign->Attachments())
         AgregarAdjunto(adjunto);
     FfraHTMLEditor->CargarHTML(ArchivoCuerpo());

@@ -19,7 +19,6 @@ class TCampaign;
 class TdmBase;
 class TfraDestinatarios;
 class TfraHTMLEditor;
-class TfraPersonas;
 namespace Mime {
 struct Mailbox;
 }
@@ -39,8 +38,10 @@ public:
     ~TfrmEditarMail() override;
 
     TCampaign *Campaign() const override { return FCampaign.get(); }
+    // The contact persons the campaign is meant for, set by the caller (Cargar takes the
+    // loaded campaign's); the campaign takes them at save.
     TPersonas Personas() const { return FPersonas; }
-    void setPersonas(TPersonas personas) override;
+    void setPersonas(TPersonas personas) override { FPersonas = personas; }
     qint32 rowid() const { return Frowid; }
     void setRowid(qint32 valor) { Frowid = valor; }
     // The subject typed since it was set, unsaved changes in the editor, or any recipient.
@@ -93,7 +94,6 @@ public:
     TfraDestinatarios *fraCC() const { return FfraCC; }
     TfraDestinatarios *fraCCO() const { return FfraCCO; }
     TfraHTMLEditor *fraHTMLEditor() const { return FfraHTMLEditor; }
-    TfraPersonas *fraPersonas() const { return FfraPersonas; }
 
 protected:
     void showEvent(QShowEvent *evento) override;
@@ -113,7 +113,6 @@ private:
     void lvwAdjuntosDblClick();
     void txtAsuntoPropertiesEditValueChanged();
     void FormShow();
-    void fraPersonasChange();
 
     TdmBase *FOwner;
     bool FSalir = false;
@@ -145,5 +144,4 @@ private:
     QMenu *ppAdjuntos = nullptr;
     QAction *mnAdjuntoAgregar = nullptr;
     QAction *mnAdjuntoQuitar = nullptr;
-    TfraPersonas *FfraPersonas = nullptr;
 };

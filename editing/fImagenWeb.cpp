@@ -129,36 +129,39 @@ void TfrmImagenWeb::bedURLPropertiesButtonClick(int boton)
 
 void TfrmImagenWeb::MostrarImagen()
 {
-    btnAceptar->setEnabled(false);
     FError.clear();
     // A newer request replaces the one running: that one is told to stop and its answer dropped.
     FCancelar->store(true);
     FCancelar = std::make_shared<std::atomic<bool>>(false);
     FDescarga.setFuture(QtConcurrent::run(descargar, bedURL->text().trimmed(), FCancelar));
+    // As in a browser, the address may be taken while its picture is on its way; a failed
+    // load takes that back.
+    btnAceptar->setEnabled(true);
 }
 
 void TfrmImagenWeb::Terminado()
 {
     const Http::Result resultado = FDescarga.result();
-    QImage imagen;
-    if (resultado.ok() && !imagen.loadFromData(resultado.body)) {
-        FError = QStringLiteral("la respuesta no es una imagen");
-    } else if (resultado.error == Http::Result::Error::InvalidRequest) {
+    if (resultado.error == Http::Result::Error::InvalidRequest) {
+        // Never asked for (only http and https are fetched): nothing to show, but no failed
+        // load either; the address may still be taken and the caller judges it.
         QApplication::beep();
         lblMsg->setText(QStringLiteral("Ocurrió un problema al cargar la imagen: %1").arg(resultado.message));
-        FError = resultado.message;
         web->clear();
         emit vistaTerminada();
         return;
-    } else if (!resultado.ok()) {
-        FError = resultado.error == Http::Result::Error::HttpStatus ? QString::number(resultado.status) : resultado.message;
     }
-    if (!FError.isEmpty()) {
+    QImage imagen;
+    if (resultado.ok() && !imagen.loadFromData(resultado.body))
+        FError = QStringLiteral("la respuesta no es una imagen");
+    else if (!resultado.ok())
+        FError = resultado.error == Http::Result::Error::HttpStatus ? QString::number(resultado.status) : resultado.message;
+    if (FError.isEmpty()) {
+        web->setPixmap(QPixmap::fromImage(imagen));
+    } else {
         lblMsg->setText(QStringLiteral("Error al cargar la imagen: %1").arg(FError));
         web->clear();
-    } else {
-        web->setPixmap(QPixmap::fromImage(imagen));
+        btnAceptar->setEnabled(false);
     }
-    btnAceptar->setEnabled(FError.isEmpty());
     emit vistaTerminada();
 }

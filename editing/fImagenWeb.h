@@ -15,7 +15,8 @@ class QScrollArea;
 
 // Lets the user type or paste the address of a picture on the web and see it before it is
 // taken. The picture is downloaded on a worker thread (verified TLS, time-outs, a size cap),
-// so the window stays responsive; nothing but http and https is asked for.
+// so the window stays responsive; nothing but http and https is asked for. Any address may be
+// taken unless its preview failed: the caller decides what it accepts.
 class TfrmImagenWeb : public QDialog
 {
     Q_OBJECT

@@ -71,9 +71,10 @@ public:
     // Fills the mapping table and shows the dialog; true when it closed after an import.
     bool Importar();
 
-    // Copies the open sheet with the ticked rows of the mapping table, all or nothing; then
-    // the company data set is refreshed when open. Throws EImportacion, Sheet::Error or
-    // Db::Error. No ticked row: EImportacion.
+    // Copies the open sheet with the ticked rows of the mapping table (rows with a cell that
+    // does not convert go to the log instead); then the company data set is refreshed when
+    // open. Throws EImportacion (no sheet or no ticked row), Sheet::Error or Db::Error, and
+    // then nothing is written.
     TResumenImportacion ImportarFilas(const TImportacion::Avance &avance);
     // <documents folder>/<workbook file name>.log
     QString ArchivoBitacora() const;

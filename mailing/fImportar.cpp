@@ -14,10 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -95,6 +97,7 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
     , grdExcel(new TGrillaMapeo(this))
     , FDelegado(new TDelegadoCampoExcel(this))
     , pbrExcel(new QProgressBar(this))
+    , lblMsg(new QLabel(this))
     , chkMostrarLog(new QCheckBox(QStringLiteral("Mostrar Log al terminar la importación"), this))
     , btnGuardar(new QPushButton(QStringLiteral("Importar"), this))
     , btnCancelar(new QPushButton(QStringLiteral("Cerrar"), this))
@@ -138,6 +141,12 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
     pbrExcel->setValue(0);
     pbrExcel->setTextVisible(true);
     pbrExcel->setAlignment(Qt::AlignCenter);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setWordWrap(true);
+    lblMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As wide as the dialog, never wider: the text wraps instead.
+    lblMsg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblMsg->hide();
     chkMostrarLog->setObjectName(QStringLiteral("chkMostrarLog"));
     btnGuardar->setObjectName(QStringLiteral("btnGuardar"));
     btnGuardar->setEnabled(false);
@@ -153,6 +162,7 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
     raiz->addWidget(cmbLibro);
     raiz->addWidget(grdExcel, 1);
     raiz->addWidget(pbrExcel);
+    raiz->addWidget(lblMsg);
     raiz->addWidget(chkMostrarLog);
     auto *botones = new QHBoxLayout;
     botones->addStretch();
@@ -175,8 +185,11 @@ TfrmImportar::TfrmImportar(TdmImportar *dmImportar, QWidget *parent)
 void TfrmImportar::setMsg(const QString &msg)
 {
     FMsg = msg;
-    pbrExcel->setFormat(QString(msg).replace(u'%', QStringLiteral("%%")));
-    pbrExcel->setToolTip(msg); // a long error may not fit inside the bar
+    const QFontMetrics metrica = pbrExcel->fontMetrics();
+    const bool cabe = metrica.horizontalAdvance(msg) <= pbrExcel->width() - 4 * metrica.averageCharWidth();
+    pbrExcel->setFormat(cabe ? QString(msg).replace(u'%', QStringLiteral("%%")) : QString());
+    lblMsg->setText(cabe ? QString() : msg);
+    lblMsg->setVisible(!cabe);
 }
 
 void TfrmImportar::setPos(int pos)
@@ -324,8 +337,7 @@ void TfrmImportar::btnGuardarClick()
     FRepintado.invalidate();
     QString error;
     try {
-        const TResumenImportacion resumen = FdmImportar->ImportarFilas([this](int copiadas) { setPos(copiadas); });
-        setMsg(Formato(QStringLiteral("Se importaron %.0n empresas"), {double(resumen.importadas)}));
+        Terminada(FdmImportar->ImportarFilas([this](int copiadas) { setPos(copiadas); }));
     } catch (const EImportacion &e) {
         error = e.Mensaje();
     } catch (const Sheet::Error &e) {
@@ -342,4 +354,20 @@ void TfrmImportar::btnGuardarClick()
         QDesktopServices::openUrl(QUrl::fromLocalFile(FdmImportar->ArchivoBitacora()));
     if (error.isEmpty())
         accept();
+}
+
+// Says how many rows went in and how many to the log, as the log's summary does.
+void TfrmImportar::Terminada(const TResumenImportacion &resumen)
+{
+    const QString texto = QStringLiteral("Importación terminada: %1.").arg(resumen.Texto());
+    setMsg(texto);
+    QString detalle;
+    if (resumen.conErrores > 0) {
+        detalle = resumen.bitacora
+            ? QStringLiteral("\n\nLas filas no importadas están en la bitácora, con la fila, la columna y el motivo:\n%1")
+            : QStringLiteral("\n\nNo se pudo escribir la bitácora \"%1\": las filas no importadas no quedaron anotadas.");
+        detalle = detalle.arg(QDir::toNativeSeparators(FdmImportar->ArchivoBitacora()));
+    }
+    FdmImportar->Importador()->Owner()->msg()->ShowMsg(
+        texto + detalle, windowTitle(), MB::Ok | (resumen.conErrores > 0 ? MB::IconWarning : MB::IconInformation));
 }

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -12,6 +13,7 @@ class QTableView;
 class QToolButton;
 class TdmImportar;
 class TDelegadoCampoExcel;
+struct TResumenImportacion;
 
 // "Importar desde Libro de Microsoft Excel": the workbook, its sheet, the column mapping and
 // the copy with its progress.
@@ -21,7 +23,8 @@ class TfrmImportar : public QDialog
 public:
     explicit TfrmImportar(TdmImportar *dmImportar, QWidget *parent = nullptr);
 
-    // The text shown inside the progress bar.
+    // The text shown inside the progress bar; one too wide for it (a long error) is shown
+    // whole below it, wrapped.
     void setMsg(const QString &msg);
     QString Msg() const { return FMsg; }
     void setMax(int max) { FMax = max; }
@@ -42,6 +45,7 @@ private:
     void grdExcelDBTVDataControllerDataChanged();
     void chkMostrarLogClick();
     void btnGuardarClick();
+    void Terminada(const TResumenImportacion &resumen);
 
     TdmImportar *FdmImportar;
     QLineEdit *bedLibro;
@@ -50,6 +54,7 @@ private:
     QTableView *grdExcel;
     TDelegadoCampoExcel *FDelegado;
     QProgressBar *pbrExcel;
+    QLabel *lblMsg;
     QCheckBox *chkMostrarLog;
     QPushButton *btnGuardar;
     QPushButton *btnCancelar;

@@ -70,13 +70,15 @@ ECampaignError direccionRepetida(const QString &correo, TTipoDireccion tipo, con
 
 } // namespace
 
-// Finds a recipient row by kind and address (A to Z lowered) without walking the rows: a hash
-// of kind and address -> rowid of the first such row among the rows shown. Only the hash is
-// kept, to stay small with 100,000 rows; the row found is checked, and two keys sharing a
-// hash fall back to walking the rows. Kept by the data set's own notices, which come on
-// whatever thread works the campaign, so the connections are direct. Edits of a row's kind or
-// address, removals and reloads are rare: they mark the index stale and the next look-up
-// builds it again.
+// Finds recipient rows without walking them, two ways: a To row by its key in the recipient
+// maps (the address with A to Z lowered), as the sender does for every mail; any row by its
+// address exactly as written. Each keeps a hash of what is looked up -> rowid of the first such
+// row among the rows shown; the second is built only once such a look-up was made (the sender
+// never makes one). Only hashes are kept, to stay small with 100,000 rows; the row found is
+// checked, and two keys sharing a hash fall back to walking the rows. Kept by the data set's
+// own notices, which come on whatever thread works the campaign, so the connections are
+// direct. Edits of a row's kind or address, removals and reloads are rare: they mark the index
+// stale and the next look-up builds it again.
 class TIndiceCorreos
 {
 public:
@@ -90,12 +92,12 @@ public:
         QObject::connect(&correos, &Db::DataSet::stateChanged, &m_contexto,
                          [this](Db::DataSet::State estado) {
                              if (estado == Db::DataSet::State::Edit)
-                                 m_editada = hash(clave(m_correos.record()));
+                                 m_editada = hashFila(m_correos.record());
                          },
                          directo);
         QObject::connect(&correos, &Db::DataSet::rowChanged, &m_contexto,
                          [this](int fila) {
-                             if (hash(clave(m_correos.recordAt(fila))) != m_editada)
+                             if (hashFila(m_correos.recordAt(fila)) != m_editada)
                                  m_vigente = false;
                          },
                          directo);
@@ -108,55 +110,90 @@ public:
                          directo);
     }
 
-    // Moves to the first row of the kind and address; false, staying put, when there is none.
-    bool Ir(TTipoDireccion tipo, const QString &correo)
+    // Moves to the first To row whose address, with A to Z lowered, is `clave`; false,
+    // staying put, when there is none.
+    bool IrPara(const QString &clave)
     {
         if (!m_vigente)
             Construir();
-        const Clave buscada{tipo, correo};
-        const auto fila = m_filas.constFind(hash(buscada));
-        if (fila == m_filas.cend())
+        return Ir(m_para, hashPara(tdPara, clave), [&clave](const Db::Record &fila) {
+            return fila.integer(ColumnaTipo) == tdPara && TDatosCorreo::MinusculasAZ(fila.text(ColumnaCorreo)) == clave;
+        });
+    }
+
+    // Moves to the first row, of any kind, whose address is `correo`; false, staying put,
+    // when there is none.
+    bool IrExacta(const QString &correo)
+    {
+        if (!m_exactas) {
+            m_exactas = true;
+            m_vigente = false;
+        }
+        if (!m_vigente)
+            Construir();
+        return Ir(m_exacta, hashExacta(correo),
+                  [&correo](const Db::Record &fila) { return fila.text(ColumnaCorreo) == correo; });
+    }
+
+private:
+    inline static const QString ColumnaCorreo = QStringLiteral("Correo");
+    inline static const QString ColumnaTipo = QStringLiteral("Tipo_Mail");
+
+    static size_t hashPara(qint64 tipo, const QString &clave) { return qHashMulti(0, tipo, clave); }
+    static size_t hashExacta(const QString &correo) { return qHash(correo); }
+    // What an edit must leave alone for the index to hold: the kind and the address as written.
+    static size_t hashFila(const Db::Record &fila)
+    {
+        return qHashMulti(0, fila.integer(ColumnaTipo), fila.text(ColumnaCorreo));
+    }
+
+    template<typename Coincide>
+    bool Ir(const QHash<size_t, qint64> &filas, size_t buscada, const Coincide &coincide)
+    {
+        const auto fila = filas.constFind(buscada);
+        if (fila == filas.cend())
             return false;
         const qint64 anterior = m_correos.rowId();
-        if (m_correos.locateRowId(*fila) && clave(m_correos.record()) == buscada)
+        if (m_correos.locateRowId(*fila) && coincide(m_correos.record()))
             return true;
         if (anterior >= 0)
             m_correos.locateRowId(anterior);
         for (int i = 0; i < m_correos.recordCount(); ++i) {
-            if (clave(m_correos.recordAt(i)) == buscada)
+            if (coincide(m_correos.recordAt(i)))
                 return m_correos.moveTo(i);
         }
         return false;
     }
 
-private:
-    using Clave = std::pair<qint64, QString>;
-
-    static Clave clave(const Db::Record &fila)
-    {
-        return {fila.integer(QStringLiteral("Tipo_Mail")), TDatosCorreo::MinusculasAZ(fila.text(QStringLiteral("Correo")))};
-    }
-
-    static size_t hash(const Clave &c) { return qHashMulti(0, c.first, c.second); }
-
+    // Each key keeps the first row it was given.
     void Agregar(const Db::Record &fila)
     {
-        const size_t h = hash(clave(fila));
-        if (!m_filas.contains(h))
-            m_filas.insert(h, fila.rowId());
+        const auto primera = [&fila](QHash<size_t, qint64> &filas, size_t h) {
+            if (!filas.contains(h))
+                filas.insert(h, fila.rowId());
+        };
+        const QString correo = fila.text(ColumnaCorreo);
+        primera(m_para, hashPara(fila.integer(ColumnaTipo), TDatosCorreo::MinusculasAZ(correo)));
+        if (m_exactas)
+            primera(m_exacta, hashExacta(correo));
     }
 
     void Construir()
     {
-        m_filas.clear();
-        m_filas.reserve(m_correos.recordCount());
+        m_para.clear();
+        m_exacta.clear();
+        m_para.reserve(m_correos.recordCount());
+        if (m_exactas)
+            m_exacta.reserve(m_correos.recordCount());
         for (int i = 0; i < m_correos.recordCount(); ++i)
             Agregar(m_correos.recordAt(i));
         m_vigente = true;
     }
 
     Db::DataSet &m_correos;
-    QHash<size_t, qint64> m_filas;
+    QHash<size_t, qint64> m_para;   // kind and address with A to Z lowered
+    QHash<size_t, qint64> m_exacta; // address as written, any kind; kept once m_exactas
+    bool m_exactas = false;
     size_t m_editada = 0;
     bool m_vigente = false;
     QObject m_contexto; // ends the connections with the index
@@ -539,12 +576,14 @@ QWidget *TCampaign::ShowMailEditor(TdmBase *dm, const TPersonaSeleccionados *per
 
 // Row operations
 
-bool TCampaign::Find(const QString &correo, TTipoDireccion tipo)
+bool TCampaign::Find(const QString &correo)
 {
-    Db::DataSet *correos = FdmCampaigns->fdqCorreos();
-    if (!correos->isOpen())
-        return false;
-    return FIndice->Ir(tipo, TDatosCorreo::MinusculasAZ(correo));
+    return FdmCampaigns->fdqCorreos()->isOpen() && FIndice->IrExacta(correo);
+}
+
+bool TCampaign::FindPara(const QString &clave)
+{
+    return FdmCampaigns->fdqCorreos()->isOpen() && FIndice->IrPara(clave);
 }
 
 QVariant TCampaign::getCorreoValor(const QString &campo) const
@@ -618,10 +657,8 @@ bool TCampaign::CambiarStatus(qint64 rowid, TCorreoStatus status)
 
 bool TCampaign::CambiarStatus(const QString &correo, TCorreoStatus status)
 {
-    // SQLite's lower() folds A to Z only, as the stored addresses are folded.
-    Db::Statement update(FdmCampaigns->Conexion(),
-                         QStringLiteral("update Correos set Status = ? where lower(Correo) = ?"));
-    update.bind(1, int(status)).bind(2, TDatosCorreo::MinusculasAZ(correo));
+    Db::Statement update(FdmCampaigns->Conexion(), QStringLiteral("update Correos set Status = ? where Correo = ?"));
+    update.bind(1, int(status)).bind(2, correo);
     return update.exec() > 0;
 }
 

@@ -62,8 +62,8 @@ inline constexpr std::array<QStringView, 12> AcentosHTML = {
 // The body file "{UID}.html" and picture folder "{UID}_files/" beside it are not touched here.
 //
 // After Cargar or Guardar the file stays open for the row operations until Cerrar. The sending
-// thread uses Find, getCorreoValor, setCorreoValor, CorreoPost, the counts, Texto and the Status
-// and FechaEnviado setters while the main thread leaves the campaign alone.
+// thread uses FindPara, getCorreoValor, setCorreoValor, CorreoPost, the counts, Texto and the
+// Status and FechaEnviado setters while the main thread leaves the campaign alone.
 class TCampaign
 {
 public:
@@ -146,9 +146,15 @@ public:
     void Cerrar();
 
     // Row operations on Correos; the current row is the current recipient.
-    // Moves to the first row of the kind whose address matches with A to Z lowered. Looked up
-    // in an index of the rows, so a run over every recipient stays linear.
-    bool Find(const QString &correo, TTipoDireccion tipo = tdPara);
+    // Moves to the first row whose address is `correo` exactly, case and all (saving stores
+    // A to Z in lower case), of any kind; false, staying put, when there is none. Looked up in
+    // an index of the rows, as FindPara.
+    bool Find(const QString &correo);
+    // The sender's way to a recipient's row: the first To row whose address, with A to Z
+    // lowered, is `clave`, a key of Recipients(). A CC or BCC row of the same address may come
+    // first, and a file written elsewhere may hold capitals. Looked up in an index of the rows,
+    // so a run over every recipient stays linear.
+    bool FindPara(const QString &clave);
     // Null while the file is closed. An unknown column throws Db::Error.
     QVariant getCorreoValor(const QString &campo) const;
     // The current row's Status as the file holds it now: the loaded rows may be older than
@@ -163,7 +169,7 @@ public:
     void CorreosActualizar();
     // Straight on the file: the rows shown and the maps see it after CorreosActualizar or Cargar.
     bool CambiarStatus(qint64 rowid, TCorreoStatus status);
-    // Every row whose address matches with A to Z lowered.
+    // Every row whose address is `correo` exactly, case and all.
     bool CambiarStatus(const QString &correo, TCorreoStatus status);
 
     static QString TextoUID(const QUuid &uid);

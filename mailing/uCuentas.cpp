@@ -241,8 +241,12 @@ void TCuentas::Show()
 void TCuentas::Asistente()
 {
     const std::unique_ptr<TVentanaCuenta> asistente = Ventanas().CrearAsistente(FOwner);
-    if (ResultadoPositivo(asistente->ShowModal()))
-        Agregar(asistente->Cuenta());
+    if (!ResultadoPositivo(asistente->ShowModal()))
+        return;
+    // Called on its own, before any list was shown, the query is still closed.
+    if (!Abierta())
+        Abrir();
+    Agregar(asistente->Cuenta());
 }
 
 bool TCuentas::Editar(bool limpiarCorreo)

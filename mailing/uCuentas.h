@@ -159,7 +159,7 @@ public:
     void setVentanas(std::unique_ptr<TVentanasCuentas> ventanas);
     // The account list, made at the first call and kept; opens the list when it is closed.
     void Show();
-    // The new-account wizard; a positive end adds its account.
+    // The new-account wizard; a positive end adds its account (opening the list when it is closed).
     void Asistente();
     // The editor on the current account; a positive end writes it back into the current row.
     bool Editar(bool limpiarCorreo);

@@ -1,8 +1,11 @@
 #include "uImportacion.h"
 
+#include "db/Connection.h"
 #include "db/Transaction.h"
 #include "db/Values.h"
 #include "sheet/ParallelRows.h"
+#include "uErrorBase.h"
+#include "uFormato.h"
 #include "uIdioma.h"
 
 #include <QDateTime>
@@ -284,14 +287,26 @@ void TImportacion::Anotar(const QString &linea)
         m_log << linea << '\n';
 }
 
+QString TResumenImportacion::Texto() const
+{
+    return QStringList{Cantidad(importadas, QStringLiteral("fila importada"), QStringLiteral("filas importadas")),
+                       Cantidad(conErrores, QStringLiteral("fila no importada por errores"),
+                                QStringLiteral("filas no importadas por errores")),
+                       Cantidad(vacias, QStringLiteral("fila vacía omitida"), QStringLiteral("filas vacías omitidas")),
+                       Cantidad(cortadas, QStringLiteral("texto cortado"), QStringLiteral("textos cortados"))}
+        .join(QStringLiteral(", "));
+}
+
 TResumenImportacion TImportacion::Ejecutar()
 {
     m_resumen = {};
     if (!m_bitacora.isEmpty()) {
         m_archivoBitacora.setFileName(m_bitacora);
-        // A log that cannot be written does not stop the import.
-        if (m_archivoBitacora.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        // A log that cannot be written does not stop the import; the summary says so.
+        if (m_archivoBitacora.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             m_log.setDevice(&m_archivoBitacora);
+            m_resumen.bitacora = true;
+        }
     }
     const auto cerrarBitacora = qScopeGuard([this] {
         m_log.flush();
@@ -301,73 +316,97 @@ TResumenImportacion TImportacion::Ejecutar()
     Anotar(QStringLiteral("Importación de la hoja %1, %2")
                .arg(Entrecomillado(m_hoja), LocaleProducto().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
     try {
-        m_tabla = Db::TableWriter(m_db, QStringLiteral("Empresas"));
-        m_nombresTabla.clear();
-        Db::Transaction transaccion(m_db);
-        Sheet::ParallelRows filas(m_libro, m_hoja);
-        int fila = 0;
-        QVariantList celdas;
-        filas.next(fila, celdas); // the column names
-        while (filas.next(fila, celdas))
-            ImportarFila(fila, celdas);
-        transaccion.commit();
+        ErrorBase::Traducir(ErrorBase::TArchivo::Principal, m_db.fileName(), [this] { Copiar(); });
     } catch (const std::exception &e) {
         Anotar(QString::fromUtf8(e.what()));
         Anotar(QStringLiteral("Importación cancelada: no se importó ninguna fila."));
         throw;
     }
-    Anotar(QStringLiteral("Resumen: %1 filas importadas, %2 filas vacías omitidas, %3 textos cortados.")
-               .arg(m_resumen.importadas)
-               .arg(m_resumen.vacias)
-               .arg(m_resumen.cortadas));
+    Anotar(QStringLiteral("Resumen: %1.").arg(m_resumen.Texto()));
     return m_resumen;
+}
+
+namespace {
+
+bool FilaVacia(const QVariantList &celdas)
+{
+    return std::all_of(celdas.cbegin(), celdas.cend(), [](const QVariant &celda) {
+        return celda.isNull() || (celda.typeId() == QMetaType::QString && celda.toString().trimmed().isEmpty());
+    });
+}
+
+} // namespace
+
+void TImportacion::Copiar()
+{
+    m_tabla = Db::TableWriter(m_db, QStringLiteral("Empresas"));
+    m_nombresTabla.clear();
+    Db::Transaction transaccion(m_db);
+    Sheet::ParallelRows filas(m_libro, m_hoja);
+    int fila = 0;
+    QVariantList celdas;
+    if (filas.next(fila, celdas)) { // the column names
+        // A row the reader never hands (nothing in it) is as empty as one of blanks: each is
+        // counted by the gap it leaves before the next row used.
+        int anterior = fila;
+        while (filas.next(fila, celdas)) {
+            if (FilaVacia(celdas))
+                continue;
+            m_resumen.vacias += std::max(0, fila - anterior - 1);
+            anterior = fila;
+            ImportarFila(fila, celdas);
+        }
+    }
+    transaccion.commit();
 }
 
 void TImportacion::ImportarFila(int fila, const QVariantList &celdas)
 {
-    const bool vacia = std::all_of(celdas.cbegin(), celdas.cend(), [](const QVariant &celda) {
-        return celda.isNull() || (celda.typeId() == QMetaType::QString && celda.toString().trimmed().isEmpty());
-    });
-    if (vacia) {
-        ++m_resumen.vacias;
-        return;
-    }
-    m_registro.Limpiar();
     const QList<TColumnaEmpresa> &columnas = ColumnasEmpresas();
+    const auto celda = [&](qsizetype i) {
+        return QStringLiteral("Fila %1, columna %2 (%3)")
+            .arg(fila)
+            .arg(Entrecomillado(m_campos.at(i).CampoExcel), columnas.at(m_indices.at(i)).Mostrar());
+    };
+    m_registro.Limpiar();
+    m_cortes.clear();
+    bool convertida = true;
+    // Every cell that does not convert is told, so that one pass over the log fixes the row.
     for (qsizetype i = 0; i < m_campos.size(); ++i) {
-        const TCampoImportar &campo = m_campos.at(i);
         const TColumnaEmpresa &columna = columnas.at(m_indices.at(i));
         int cortadoDe = 0;
         try {
-            m_registro.setValor(m_indices.at(i), ConvertirCelda(columna, celdas.value(campo.columnaHoja), &cortadoDe));
+            m_registro.setValor(m_indices.at(i),
+                                ConvertirCelda(columna, celdas.value(m_campos.at(i).columnaHoja), &cortadoDe));
         } catch (const EImportacion &e) {
-            throw EImportacion(QStringLiteral("Fila %1, columna %2 (%3): %4.")
-                                   .arg(fila)
-                                   .arg(Entrecomillado(campo.CampoExcel), columna.Mostrar(), e.Mensaje()));
+            convertida = false;
+            Anotar(QStringLiteral("%1: %2; la fila no se importó.").arg(celda(i), e.Mensaje()));
+            continue;
         }
-        if (cortadoDe > 0) {
-            ++m_resumen.cortadas;
-            Anotar(QStringLiteral("Fila %1, columna %2 (%3): el texto de %4 caracteres se cortó a %5.")
-                       .arg(fila)
-                       .arg(Entrecomillado(campo.CampoExcel), columna.Mostrar())
-                       .arg(cortadoDe)
-                       .arg(columna.ancho));
-        }
+        if (cortadoDe > 0)
+            m_cortes.emplace_back(int(i), cortadoDe);
+    }
+    if (!convertida) {
+        ++m_resumen.conErrores;
+        return;
+    }
+    for (const auto &[i, cortadoDe] : m_cortes) {
+        ++m_resumen.cortadas;
+        Anotar(QStringLiteral("%1: el texto de %2 caracteres se cortó a %3.")
+                   .arg(celda(i))
+                   .arg(cortadoDe)
+                   .arg(columnas.at(m_indices.at(i)).ancho));
     }
     if (m_antesDeGuardar)
         m_antesDeGuardar(m_registro);
-    try {
-        Db::TableWriter::Changes cambios;
-        for (auto &[nombre, valor] : m_registro.Asignados()) {
-            QString &escrito = m_nombresTabla[nombre];
-            if (escrito.isEmpty())
-                escrito = m_tabla.column(nombre);
-            cambios.push_back({escrito, std::move(valor)});
-        }
-        m_tabla.insert(cambios);
-    } catch (const std::exception &e) {
-        throw EImportacion(QStringLiteral("Fila %1: %2").arg(fila).arg(QString::fromUtf8(e.what())));
+    Db::TableWriter::Changes cambios;
+    for (auto &[nombre, valor] : m_registro.Asignados()) {
+        QString &escrito = m_nombresTabla[nombre];
+        if (escrito.isEmpty())
+            escrito = m_tabla.column(nombre);
+        cambios.push_back({escrito, std::move(valor)});
     }
+    m_tabla.insert(cambios);
     ++m_resumen.importadas;
     if (m_avance)
         m_avance(m_resumen.importadas);

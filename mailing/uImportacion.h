@@ -60,12 +60,19 @@ struct TCampoImportar
 struct TResumenImportacion
 {
     int importadas = 0;
-    int vacias = 0;  // rows without a value, skipped
-    int cortadas = 0; // cells cut to their column's width
+    int conErrores = 0; // rows with a cell that does not convert: logged, not added
+    int vacias = 0;     // rows without a value between the column names and the last row used
+    int cortadas = 0;   // cells cut to their column's width
+    bool bitacora = false; // the log could be written
+
+    // "3 filas importadas, 1 fila no importada por errores, 2 filas vacías omitidas, 1 texto cortado"
+    QString Texto() const;
 };
 
-// Copies the rows of a sheet, below its header row, into Empresas in one transaction: all
-// rows or, on the first failure, none. Values are always bound.
+// Copies the rows of a sheet, below its header row, into Empresas in one transaction. A row
+// with a cell that does not convert to its column goes to the log, with row, column and
+// reason, and is left out; any other failure (the workbook, the database) writes nothing.
+// Values are always bound.
 class TImportacion
 {
 public:
@@ -76,13 +83,15 @@ public:
 
     void setAntesDeGuardar(AntesDeGuardar antes) { m_antesDeGuardar = std::move(antes); }
     void setAvance(Avance avance) { m_avance = std::move(avance); }
-    // The log of the run (replaced each run): cut cells, the failure, and a summary.
+    // The log of the run (replaced each run): rows left out, cut cells, a failure, and a summary.
     void setBitacora(const QString &ruta) { m_bitacora = ruta; }
 
-    // Throws EImportacion, Sheet::Error or Db::Error; nothing is written then.
+    // Throws Sheet::Error or ErrorBase::EErrorBase (a Db::Error in words for the user);
+    // nothing is written then.
     TResumenImportacion Ejecutar();
 
 private:
+    void Copiar();
     void ImportarFila(int fila, const QVariantList &celdas);
     // One line of the log, when it could be opened.
     void Anotar(const QString &linea);
@@ -100,5 +109,6 @@ private:
     QFile m_archivoBitacora;
     QTextStream m_log;
     TRegistroEmpresa m_registro;
+    std::vector<std::pair<int, int>> m_cortes; // of the row at hand: field, full length
     TResumenImportacion m_resumen;
 };

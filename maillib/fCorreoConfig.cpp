@@ -76,6 +76,10 @@ TfrmCorreoConfig::TfrmCorreoConfig(TDravikMailing &AOwner, QWidget *parent)
     dlcCifrado->setObjectName(QStringLiteral("dlcCifrado"));
     for (const TdmMailing::TCifrado &c : TdmMailing::memCifrado())
         dlcCifrado->addItem(c.second, c.first);
+    connect(dlcCifrado, &QComboBox::currentIndexChanged, this, [this](int fila) {
+        if (fila >= 0)
+            m_filaCifrado = fila;
+    });
 
     auto *formulario = new QFormLayout;
     formulario->addRow(QStringLiteral("Nombre:"), txtNombre);
@@ -214,12 +218,13 @@ void TfrmCorreoConfig::btnAceptarClick()
 
 void TfrmCorreoConfig::btnProbarClick()
 {
-    const QVariantMap valores = Valores();
+    QVariantMap valores = Valores();
     if (valores.value(QStringLiteral("Puerto")).isNull()) {
         avisarPuertoInvalido(txtPuerto->text());
         return;
     }
-    // As a stored row would load; no choice of encryption reads as code 0.
+    // The test takes the choice table's current row, also when the list shows no entry.
+    valores.insert(QStringLiteral("Cifrado"), dlcCifrado->itemData(m_filaCifrado));
     TDravikCuentaCorreo cuenta;
     cuenta.Cargar(valores);
 

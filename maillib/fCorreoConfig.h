@@ -62,4 +62,7 @@ private:
     QLabel *lblBase;
     QProgressBar *aciMsg;
     QString m_rutaExportar; // the name chosen at the last export from this window
+    // The choice table's current row: the entry the list showed last, its first row
+    // ("Ninguno") until it showed one.
+    int m_filaCifrado = 0;
 };

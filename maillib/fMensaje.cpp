@@ -241,8 +241,9 @@ TfrmMensaje::TfrmMensaje(TDravikMailing &AOwner, QWidget *parent)
     capa->addWidget(lblMsg, 1);
     pnlMsg->hide();
 
+    // The toolbar follows the editor from its first selection change on; until then the
+    // size box shows its own "8".
     pclDirecciones->setCurrentWidget(fraPara);
-    rchMensajeSelectionChange();
 }
 
 QAction *TfrmMensaje::accion(const QString &texto, const QString &ayuda, const char *nombre)
@@ -314,6 +315,7 @@ void TfrmMensaje::btnEnviarClick()
 bool TfrmMensaje::Enviar()
 {
     TDravikMimeMsg msg;
+    msg.setMultipart(fraAdjuntos->Total() > 0 ? "related" : "mixed");
     msg.setAsunto(txtAsunto->text());
     msg.setTexto(rchMensaje->toPlainText());
     // As the text goes out, it is also left on the clipboard.

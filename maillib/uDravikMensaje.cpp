@@ -4,9 +4,7 @@
 TDravikMimeMsg *TDravikMensaje::Msg()
 {
     MsgPtr msg(new TDravikMimeMsg, &TDravikMimeMsg::Liberar);
-    // Mixed rather than related: nothing in the text refers to the files, and readers hide
-    // the unreferenced parts of a related message.
-    msg->setSiempreMixto(true);
+    msg->setMultipart("related");
     msg->setTexto(FContenido);
     msg->setDe(FDe);
     msg->setAsunto(FAsunto);

@@ -1,5 +1,7 @@
 #include "uDravikMimeMsg.h"
 
+#include <QRandomGenerator>
+
 template <typename Fn>
 void TDravikMimeMsg::aplicar(Fn &&fn)
 {
@@ -65,8 +67,15 @@ void TDravikMimeMsg::AgregarCCO(const QStringList &lineas)
 
 void TDravikMimeMsg::AgregarAdjuntos(const QStringList &rutas)
 {
-    for (const QString &ruta : rutas)
-        aplicar([&] { m_mensaje.addAttachment(ruta); });
+    for (const QString &ruta : rutas) {
+        const QString id = QString::number(QRandomGenerator::global()->bounded(2147483647));
+        aplicar([&] { m_mensaje.addAttachment(ruta, id); });
+    }
+}
+
+void TDravikMimeMsg::setMultipart(const QByteArray &subtipo)
+{
+    aplicar([&] { m_mensaje.setFlatLayout(subtipo); });
 }
 
 void TDravikMimeMsg::setOrganizacion(const QString &organizacion)

@@ -26,10 +26,12 @@ public:
     void AgregarPara(const QStringList &lineas);
     void AgregarCC(const QStringList &lineas);
     void AgregarCCO(const QStringList &lineas);
+    // Each file with a Content-ID of its own: a random number from 0 to 2147483646.
     void AgregarAdjuntos(const QStringList &rutas);
     void setOrganizacion(const QString &organizacion);
-    // multipart/mixed at the top also without attachments.
-    void setSiempreMixto(bool siempre) { m_mensaje.setForceMixed(siempre); }
+    // The text, the HTML and the attachments side by side in one multipart of this subtype,
+    // the way this library lays out its messages. Without it: one text part.
+    void setMultipart(const QByteArray &subtipo);
 
     // Empty when the message can be written.
     QString Error() const { return m_error; }

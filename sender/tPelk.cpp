@@ -361,7 +361,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
         const QString &correo = destinatario.key();
         // As the file holds it: another run may have sent it since the rows were loaded.
-        if (!campaign.Find(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status")))
+        if (!campaign.FindPara(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status")))
             || !esPorEnviar(campaign.StatusEnArchivo()))
             continue;
         // Sent already; its outcome waits for the file.
@@ -883,7 +883,7 @@ void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QS
     if (guardados.isEmpty())
         return;
     for (const TMemoriaEnvios::TResultado &resultado : guardados) {
-        if (resultado.Valores.isEmpty() || !campaign.Find(resultado.Correo))
+        if (resultado.Valores.isEmpty() || !campaign.FindPara(resultado.Correo))
             continue;
         if (const QString error = Escribir(campaign, resultado.Valores); !error.isEmpty())
             throw EDetenerEnvio(TextoSinEscritura(campaign, error));

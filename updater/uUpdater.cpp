@@ -38,14 +38,6 @@ QString linea(const QStringList &lineas, int indice)
     return lineas.at(indice);
 }
 
-QString textoDe(const QByteArray &bytes)
-{
-    QString texto = Db::Values::decodeText(bytes);
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    return texto;
-}
-
 } // namespace
 
 TDravikUpdater::TDravikUpdater(const QString &carpeta, QObject *parent)
@@ -121,7 +113,7 @@ QString TDravikUpdater::DireccionActualizacion() const
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly))
         throw EOSError::fromErrno(archivo.exists() ? EACCES : ENOENT, ruta);
-    return recortar(textoDe(archivo.readAll()));
+    return recortar(Db::Values::decodeTextFile(archivo.readAll()));
 }
 
 QString TDravikUpdater::rutaVersion() const
@@ -129,24 +121,31 @@ QString TDravikUpdater::rutaVersion() const
     return m_carpeta + m_versionFile;
 }
 
-QStringList TDravikUpdater::leerVersion() const
+TDravikUpdater::ArchivoVersion TDravikUpdater::leerVersion() const
 {
     QFile archivo(rutaVersion());
     if (!archivo.open(QIODevice::ReadOnly))
         return {};
-    QString texto = textoDe(archivo.readAll());
+    auto [texto, codificacion] = Db::Values::decodeTextFileEncoding(archivo.readAll());
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (texto.endsWith(u'\n'))
         texto.chop(1);
-    return texto.isEmpty() ? QStringList() : texto.split(u'\n');
+    return {texto.isEmpty() ? QStringList() : texto.split(u'\n'), codificacion};
 }
 
-void TDravikUpdater::escribirVersion(const QStringList &lineas) const
+void TDravikUpdater::escribirVersion(const ArchivoVersion &version) const
 {
+    // The product's program reads the file too: it keeps the form it had, a new one is in the
+    // desktop's code page. Letters that code page lacks go out as UTF-8 with its mark, which
+    // both readers take, rather than be lost.
+    const QString texto = version.lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    std::optional<QByteArray> bytes = Db::Values::encodeTextFile(texto, version.codificacion);
+    if (!bytes)
+        bytes = Db::Values::encodeTextFile(texto, Db::Values::TextEncoding::Utf8Bom);
     QSaveFile archivo(rutaVersion());
     if (!archivo.open(QIODevice::WriteOnly))
         throw EOSError::fromErrno(EACCES, rutaVersion());
-    archivo.write((lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    archivo.write(*bytes);
     if (!archivo.commit())
         throw EOSError(EIO, QStringLiteral("No se pudo escribir %1: %2").arg(rutaVersion(), archivo.errorString()));
 }
@@ -155,36 +154,37 @@ QString TDravikUpdater::VersionUltimaActualizacion() const
 {
     if (!QFile::exists(rutaVersion()))
         return QStringLiteral("0");
-    return linea(leerVersion(), 0);
+    return linea(leerVersion().lineas, 0);
 }
 
 void TDravikUpdater::setVersionUltimaActualizacion(const QString &version)
 {
-    QStringList lineas = leerVersion();
-    if (lineas.isEmpty())
-        lineas << version;
+    ArchivoVersion archivo = leerVersion();
+    if (archivo.lineas.isEmpty())
+        archivo.lineas << version;
     else
-        lineas[0] = version;
-    escribirVersion(lineas);
+        archivo.lineas[0] = version;
+    escribirVersion(archivo);
 }
 
 QDate TDravikUpdater::FechaUltimaActualizacion() const
 {
     if (!QFile::exists(rutaVersion()))
         return FechaMinima();
-    const QDate fecha = QLocale().toDate(linea(leerVersion(), 1), FormatoFecha());
+    const QDate fecha = QLocale().toDate(linea(leerVersion().lineas, 1), FormatoFecha());
     return fecha.isValid() ? fecha : FechaMinima();
 }
 
 void TDravikUpdater::setFechaUltimaActualizacion(const QDate &fecha)
 {
-    QStringList lineas = leerVersion();
+    ArchivoVersion archivo = leerVersion();
+    QStringList &lineas = archivo.lineas;
     if (lineas.isEmpty())
         lineas << QStringLiteral("0");
     if (lineas.size() == 1)
         lineas << QStringLiteral("Fecha");
     lineas[1] = QLocale().toString(fecha, FormatoFecha());
-    escribirVersion(lineas);
+    escribirVersion(archivo);
 }
 
 bool TDravikUpdater::ExisteActualizacion()

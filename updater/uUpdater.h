@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Values.h"
 #include "ini/IniFile.h"
 
 #include <QDate>
@@ -70,9 +71,16 @@ public:
     static QString FormatoFecha();
 
 private:
+    // The lines of "version.dat" and the form they were read in, to be written back in it.
+    struct ArchivoVersion
+    {
+        QStringList lineas;
+        Db::Values::TextEncoding codificacion = Db::Values::TextEncoding::Windows1252;
+    };
+
     QString rutaVersion() const;
-    QStringList leerVersion() const;
-    void escribirVersion(const QStringList &lineas) const;
+    ArchivoVersion leerVersion() const;
+    void escribirVersion(const ArchivoVersion &version) const;
 
     QString m_carpeta;
     std::unique_ptr<IniFile> m_iniUpdate;

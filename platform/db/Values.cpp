@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -132,11 +134,74 @@ QString decodeText(QByteArrayView bytes)
 
 QString decodeTextFile(QByteArrayView bytes)
 {
+    return decodeTextFileEncoding(bytes).text;
+}
+
+namespace {
+
+struct MarkedEncoding
+{
+    TextEncoding ours;
+    QStringConverter::Encoding qt;
+};
+// Longest mark first: the UTF-32 LE mark begins with the UTF-16 LE one.
+constexpr std::array<MarkedEncoding, 5> MarkedEncodings = {{
+    {TextEncoding::Utf32LE, QStringConverter::Utf32LE},
+    {TextEncoding::Utf32BE, QStringConverter::Utf32BE},
+    {TextEncoding::Utf8Bom, QStringConverter::Utf8},
+    {TextEncoding::Utf16LE, QStringConverter::Utf16LE},
+    {TextEncoding::Utf16BE, QStringConverter::Utf16BE},
+}};
+
+std::optional<QByteArray> encodeCp1252(const QString &text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *out++ = char(u);
+            continue;
+        }
+        const auto *found = std::find(Cp1252High.begin(), Cp1252High.end(), u);
+        if (found == Cp1252High.end())
+            return std::nullopt;
+        *out++ = char(0x80 + (found - Cp1252High.begin()));
+    }
+    return bytes;
+}
+
+} // namespace
+
+DecodedTextFile decodeTextFileEncoding(QByteArrayView bytes)
+{
     if (const auto conMarca = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decodificador(*conMarca);
-        return decodificador.decode(bytes);
+        const QString text = decodificador.decode(bytes);
+        for (const MarkedEncoding &m : MarkedEncodings) {
+            if (m.qt == *conMarca)
+                return {text, m.ours};
+        }
     }
-    return decodeText(bytes);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; });
+    if (!ascii && bytes.isValidUtf8())
+        return {QString::fromUtf8(bytes), TextEncoding::Utf8};
+    return {decodeText(bytes), TextEncoding::Windows1252};
+}
+
+std::optional<QByteArray> encodeTextFile(const QString &text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Windows1252)
+        return encodeCp1252(text);
+    if (encoding == TextEncoding::Utf8)
+        return text.toUtf8();
+    for (const MarkedEncoding &m : MarkedEncodings) {
+        if (m.ours == encoding) {
+            QStringEncoder codificador(m.qt, QStringConverter::Flag::WriteBom);
+            return QByteArray(codificador.encode(text));
+        }
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // How values are stored: text as UTF-8, dates as "yyyy-MM-dd hh:mm:ss.zzz",
 // Booleans as 0/1. Reading is lenient so files written elsewhere still read.
 namespace Db::Values {
@@ -25,6 +27,21 @@ QString decodeText(QByteArrayView bytes);
 // A text file's bytes: by their byte-order mark when they start with one (the mark dropped),
 // else as decodeText.
 QString decodeTextFile(QByteArrayView bytes);
+
+// The forms decodeTextFile reads, so that a file can be written back in the form it had.
+// Windows1252 stands for the desktop's single-byte code page; a file of ASCII alone and
+// no byte-order mark counts as one.
+enum class TextEncoding { Windows1252, Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+struct DecodedTextFile
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Windows1252;
+};
+// decodeTextFile's text, with the form it was read in.
+DecodedTextFile decodeTextFileEncoding(QByteArrayView bytes);
+// `text` in `encoding`, byte-order mark first where the form has one. Nothing when
+// Windows-1252 has no byte for one of its characters.
+std::optional<QByteArray> encodeTextFile(const QString &text, TextEncoding encoding);
 
 // Local wall-clock time in DateFormat; an invalid date gives a null string.
 QString formatDateTime(const QDateTime &value);

@@ -186,11 +186,15 @@ QByteArray checkedHeaderName(const QByteArray &name)
 }
 
 // The part of a Message-ID or Content-ID between the angle brackets. Kept to characters
-// that need no escaping in a "cid:" URL or an HTML attribute.
-QByteArray checkedId(const QString &given, Error::Kind kind, const QString &what)
+// that need no escaping in a "cid:" URL or an HTML attribute. An attachment's id may go
+// without its domain, as some mail programs write them.
+enum class IdDomain { Required, Optional };
+QByteArray checkedId(const QString &given, Error::Kind kind, const QString &what,
+                     IdDomain domain = IdDomain::Required)
 {
-    static const QRegularExpression pattern(QStringLiteral("^<?([A-Za-z0-9._+=$-]+@[A-Za-z0-9._-]+)>?$"));
-    const QRegularExpressionMatch match = pattern.match(given);
+    static const QRegularExpression withDomain(QStringLiteral("^<?([A-Za-z0-9._+=$-]+@[A-Za-z0-9._-]+)>?$"));
+    static const QRegularExpression anyId(QStringLiteral("^<?([A-Za-z0-9._+=$-]+(?:@[A-Za-z0-9._-]+)?)>?$"));
+    const QRegularExpressionMatch match = (domain == IdDomain::Required ? withDomain : anyId).match(given);
     if (!match.hasMatch() || given.startsWith(u'<') != given.endsWith(u'>'))
         throw Error(kind, QStringLiteral("%1 \"%2\" no es válido.").arg(what, given));
     return match.captured(1).toLatin1();
@@ -438,9 +442,37 @@ private:
         g_mime_message_set_date(message, local.get());
     }
 
+    GObjectPtr<GMimeObject> flatBody() const
+    {
+        const MessageBuilder &b = m_builder;
+        GObjectPtr<GMimeObject> flat = multipart(b.m_flatSubtype.constData());
+        QByteArray firstType;
+        const auto put = [&](const GObjectPtr<GMimeObject> &part, const QByteArray &type) {
+            if (firstType.isEmpty())
+                firstType = type;
+            add(flat.get(), part);
+        };
+        if (b.m_text)
+            put(textPart("plain", *b.m_text), "text/plain");
+        if (b.m_html)
+            put(textPart("html", *b.m_html), "text/html");
+        for (const FilePart &picture : b.m_pictures)
+            put(filePart(picture, "inline"), picture.mimeType);
+        for (const FilePart &attachment : b.m_attachments)
+            put(filePart(attachment, "attachment"), attachment.mimeType);
+        // A multipart needs at least one part.
+        if (firstType.isEmpty())
+            put(textPart("plain", QString()), "text/plain");
+        if (b.m_flatSubtype == "related")
+            g_mime_object_set_content_type_parameter(flat.get(), "type", firstType.constData());
+        return flat;
+    }
+
     GObjectPtr<GMimeObject> body() const
     {
         const MessageBuilder &b = m_builder;
+        if (!b.m_flatSubtype.isEmpty())
+            return flatBody();
         GObjectPtr<GMimeObject> result;
         if (b.m_html) {
             result = textPart("html", *b.m_html);
@@ -629,9 +661,26 @@ QString MessageBuilder::addPicture(FilePart part, const QString &contentId)
     return QString::fromLatin1(part.contentId);
 }
 
-void MessageBuilder::addAttachment(const QString &filePath)
+void MessageBuilder::addAttachment(const QString &filePath, const QString &contentId)
 {
-    m_attachments << fileOnDisk(filePath);
+    FilePart part = fileOnDisk(filePath);
+    if (!contentId.isEmpty())
+        part.contentId = checkedId(contentId, Error::Kind::InvalidContentId,
+                                   QStringLiteral("El identificador de contenido"), IdDomain::Optional);
+    m_attachments << part;
+}
+
+void MessageBuilder::setFlatLayout(const QByteArray &subtype)
+{
+    // RFC 2045 token characters.
+    static constexpr QLatin1StringView tspecials("()<>@,;:\\\"/[]?=");
+    const bool token = std::all_of(subtype.cbegin(), subtype.cend(), [](char c) {
+        return c > ' ' && c < 0x7f && !tspecials.contains(QLatin1Char(c));
+    });
+    if (subtype.isEmpty() || !token)
+        throw Error(Error::Kind::InvalidStructure,
+                    QStringLiteral("\"%1\" no es un subtipo de MIME válido.").arg(QString::fromLatin1(subtype)));
+    m_flatSubtype = subtype.toLower();
 }
 
 void MessageBuilder::checkFile(const QString &filePath)

@@ -49,6 +49,7 @@ Mailbox parseMailbox(const QString &text);
 //         pictures, in the order added
 //     attachments, in the order added
 // With no body at all and no attachments the message is one empty text/plain part.
+// setFlatLayout() puts every part side by side in one multipart instead.
 //
 // Setters refuse (Mime::Error, InvalidHeader) any value that holds a line break or other
 // control character, so no caller input can add headers; also addresses that are empty,
@@ -80,6 +81,12 @@ public:
     // multipart/mixed at the top even without attachments, for mail whose form must not
     // depend on whether it carries files.
     void setForceMixed(bool force) { m_forceMixed = force; }
+    // Every part side by side in one multipart of `subtype` ("mixed", "related", ...), also
+    // without attachments: text/plain, text/html, pictures, then the attachments, with no
+    // alternative or nested related part. A related one names its first part's type, as
+    // RFC 2387 asks. Takes precedence over setForceMixed. Throws InvalidStructure for a
+    // subtype that is not a MIME token.
+    void setFlatLayout(const QByteArray &subtype);
 
     // What the SMTP envelope needs: the sender, and every To and Cc address in order.
     Mailbox from() const { return m_from; }
@@ -91,8 +98,10 @@ public:
     QString addInlinePicture(const QString &filePath, const QString &contentId = {});
     // The same from bytes; fileName names the part and gives its type.
     QString addInlinePicture(const QByteArray &data, const QString &fileName, const QString &contentId = {});
-    // A file attached under its own name, its type from the name's extension.
-    void addAttachment(const QString &filePath);
+    // A file attached under its own name, its type from the name's extension. A given
+    // Content-ID (letters, digits and . _ + = $ -, with or without "@" and a domain) is
+    // written with the part; by default it has none.
+    void addAttachment(const QString &filePath, const QString &contentId = {});
 
     // The complete message. Throws Mime::Error: UnreadableFile for a picture or attachment
     // that is missing, not a plain file or not readable; InvalidStructure without a sender
@@ -138,6 +147,7 @@ private:
     QList<FilePart> m_pictures;
     QList<FilePart> m_attachments;
     bool m_forceMixed = false;
+    QByteArray m_flatSubtype;
 };
 
 } // namespace Mime

@@ -11,8 +11,10 @@ XlsWorkbook::XlsWorkbook(const QString &path)
     : m_path(path)
 {
     const int opened = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-    if (opened != FREEXL_OK) {
-        const Error error = failure(opened);
+    // A record FreeXL cannot parse, as every record after a password's is, gives no handle
+    // even where the open reports success.
+    if (opened != FREEXL_OK || !m_handle) {
+        const Error error = passwordProtected(path) ? encrypted(path) : failure(opened);
         freexl_close(m_handle); // FreeXL asks for it even after a failed open
         m_handle = nullptr;
         throw error;
@@ -38,9 +40,35 @@ XlsWorkbook::~XlsWorkbook()
         freexl_close(m_handle);
 }
 
+// The workbook stream's first record, BOF, followed by FILEPASS: every record after them is
+// enciphered with a password. A stream begins on a sector of the compound file, and sectors
+// (512 or 4,096 bytes, or 64 within the small-stream area) lie on 64-byte boundaries: only
+// those are looked at. Used only after FreeXL failed, which does not say where the stream is.
+bool XlsWorkbook::passwordProtected(const QString &path)
+{
+    constexpr qsizetype Boundary = 64;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20); // a multiple of the boundary
+        for (qsizetype at = 0; at + 6 <= piece.size(); at += Boundary) {
+            const auto byte = [&](qsizetype i) { return quint8(piece.at(i)); };
+            const int size = byte(at + 2) | byte(at + 3) << 8;
+            const qsizetype next = at + 4 + size; // BOF is 8 to 20 bytes long: this stays in the block
+            if (byte(at) == 0x09 && byte(at + 1) == 0x08 && size >= 8 && size <= 20 && next + 2 <= piece.size()
+                && byte(next) == 0x2F && byte(next + 1) == 0x00)
+                return true;
+        }
+    }
+    return false;
+}
+
 Error XlsWorkbook::failure(int code) const
 {
     switch (code) {
+    case FREEXL_OK: // and no handle
+        return damaged(m_path, QStringLiteral("un registro no se puede leer"));
     case FREEXL_FILE_NOT_FOUND:
         return notFound(m_path);
     case FREEXL_INVALID_CFBF_HEADER:

@@ -22,6 +22,7 @@ private:
     void select(const QString &sheet, unsigned int &rows, unsigned short &columns);
     QVariant cell(unsigned int row, unsigned short column) const;
     Error failure(int code) const;
+    static bool passwordProtected(const QString &path);
 
     QString m_path;
     const void *m_handle = nullptr;

@@ -53,6 +53,13 @@ private slots:
         QCOMPARE(Formato(formato, valores), esperado);
     }
 
+    void cantidadConcuerda()
+    {
+        QCOMPARE(Cantidad(1, "fila", "filas"), QString("1 fila"));
+        QCOMPARE(Cantidad(0, "fila", "filas"), QString("0 filas"));
+        QCOMPARE(Cantidad(1250, "fila", "filas"), QString("1,250 filas"));
+    }
+
     void separadorDelUsuario()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -220,6 +220,32 @@ private slots:
         QCOMPARE(guardar, (QList<bool>{true, false, true, false}));
     }
 
+    // Choosing "Nueva camapaña", by mouse or by arrow key, puts the caret in the name box.
+    void campaignNuevaEnfocaElNombre()
+    {
+        tresCampaigns();
+        ConductorModal conductor;
+        QList<bool> enNombre;
+        conductor.Dialogo(Campaign, [&](QWidget *d) {
+            QWidget *nombre = control(d, QStringLiteral("txtCampaign"));
+            QAbstractButton *actuales = boton(d, QStringLiteral("rbtActuales"));
+            QTest::mouseClick(boton(d, QStringLiteral("rbtNueva")), Qt::LeftButton, {}, QPoint(8, 8)); // on its circle
+            QApplication::processEvents();
+            enNombre << (QApplication::focusWidget() == nombre);
+            QTest::mouseClick(actuales, Qt::LeftButton, {}, QPoint(8, 8));
+            QApplication::processEvents();
+            enNombre << (QApplication::focusWidget() == nombre);
+            QTest::keyClick(actuales, Qt::Key_Down);
+            QApplication::processEvents();
+            enNombre << (QApplication::focusWidget() == nombre && boton(d, QStringLiteral("rbtNueva"))->isChecked());
+            pulsar(d, QStringLiteral("btnCancelar"));
+        });
+        TDatosCampaign datos;
+        datos.setNombre(carpeta());
+        QVERIFY(!campaign(conductor, datos));
+        QCOMPARE(enNombre, (QList<bool>{true, false, true}));
+    }
+
     // A name that is no file name is refused with the box and the dialog stays; accented
     // letters, digits and blanks pass.
     void campaignNombreIncorrecto()
@@ -316,8 +342,7 @@ private slots:
         QCOMPARE(elegidas.Personas().toByte(), quint8(0x3F));
     }
 
-    // The limit holds up to the confirm: the refused switch is off and not returned. The
-    // switches open all off whatever the host's object holds.
+    // The limit holds up to the confirm: the refused switch is off and not returned.
     void personasLimite_data()
     {
         QTest::addColumn<int>("maximos");
@@ -333,22 +358,57 @@ private slots:
         QFETCH(int, esperado);
         QFETCH(bool, botonVisible);
         ConductorModal conductor;
-        bool visible = true, abiertasApagadas = false;
+        bool visible = true;
         conductor.Dialogo(Personas, [&](QWidget *d) {
             visible = boton(d, QStringLiteral("btnSeleccionar"))->isVisible();
-            abiertasApagadas = true;
-            for (int n = 1; n <= 6; ++n) {
-                abiertasApagadas = abiertasApagadas && !persona(d, n)->isChecked();
+            for (int n = 1; n <= 6; ++n)
                 persona(d, n)->click();
-            }
             pulsar(d, QStringLiteral("btnAceptar"));
         });
         TPersonaSeleccionados elegidas;
-        elegidas.Assign(TPersonas(0x30));
         QVERIFY(personas(conductor, maximos, elegidas));
         QCOMPARE(visible, botonVisible);
-        QVERIFY(abiertasApagadas);
         QCOMPARE(elegidas.Personas().toByte(), quint8(esperado));
+    }
+
+    // The switches open on the host's set (within the limit, in order), so "Aceptar" without
+    // a change gives it back; bits 6 and 7 have no switch and go back as they came.
+    void personasAbrenConLasDelAnfitrion_data()
+    {
+        QTest::addColumn<int>("maximos");
+        QTest::addColumn<int>("delAnfitrion");
+        QTest::addColumn<int>("encendidas");
+        QTest::addColumn<QString>("seleccionar");
+        QTest::addColumn<int>("devueltas");
+        QTest::newRow("tres de seis") << 6 << 0x15 << 0x15 << "Todos" << 0x15;
+        QTest::newRow("todas") << 6 << 0x3F << 0x3F << "Ninguno" << 0x3F;
+        QTest::newRow("más que el límite") << 2 << 0x2A << 0x0A << "Todos" << 0x0A;
+        QTest::newRow("bits sin interruptor") << 6 << 0xC4 << 0x04 << "Todos" << 0xC4;
+        QTest::newRow("ninguna") << 2 << 0x00 << 0x00 << "Todos" << 0x00;
+    }
+    void personasAbrenConLasDelAnfitrion()
+    {
+        QFETCH(int, maximos);
+        QFETCH(int, delAnfitrion);
+        QFETCH(int, encendidas);
+        QFETCH(QString, seleccionar);
+        QFETCH(int, devueltas);
+        ConductorModal conductor;
+        int abiertas = -1;
+        QString texto;
+        conductor.Dialogo(Personas, [&](QWidget *d) {
+            abiertas = 0;
+            for (int n = 1; n <= 6; ++n)
+                abiertas |= persona(d, n)->isChecked() ? 1 << (n - 1) : 0;
+            texto = propia(boton(d, QStringLiteral("btnSeleccionar"))->text());
+            pulsar(d, QStringLiteral("btnAceptar"));
+        });
+        TPersonaSeleccionados elegidas;
+        elegidas.Assign(TPersonas(quint8(delAnfitrion)));
+        QVERIFY(personas(conductor, maximos, elegidas));
+        QCOMPARE(abiertas, encendidas);
+        QCOMPARE(texto, seleccionar);
+        QCOMPARE(elegidas.Personas().toByte(), quint8(devueltas));
     }
 
     void personasNegativa_data()

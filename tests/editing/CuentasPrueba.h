@@ -28,7 +28,7 @@ struct EscenaCuentas
         Fixtures::createMainDatabase(base);
         e.dm.AbrirBase(base);
         e.dm.Cuentas()->setVentanas(std::make_unique<TVentanasCuentasQt>(std::move(destino)));
-        e.cajas.clear(); // the module's note about the missing translation file
+        e.cajas.clear(); // the module's own notices at start
     }
 
     TdmBase *dm() { return &e.dm; }

@@ -2,6 +2,7 @@
 //   velora-cuentas --base /ruta/Base.sdb      the account list (new accounts through the wizard)
 //   velora-cuentas --base /ruta/Base.sdb --asistente
 //   velora-cuentas --capturas docs/           PNGs of every window, on made-up data
+// A bare --base name is a file of the data folder.
 #include "Capturas.h"
 #include "Fixtures.h"
 #include "SmtpPeer.h"
@@ -120,7 +121,7 @@ int main(int argc, char *argv[])
             return 2;
         }
         Fixture::Modulo dm;
-        dm.AbrirBase(opciones.value(QStringLiteral("base")));
+        dm.AbrirBase(Fixture::archivoBase(dm, opciones.value(QStringLiteral("base"))));
         InstalarVentanasCuentas(dm);
         if (opciones.isSet(QStringLiteral("asistente")))
             dm.Cuentas()->Asistente();

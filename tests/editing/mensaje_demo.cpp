@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -81,7 +82,6 @@ int capturas(const QString &carpeta)
     QTemporaryDir trabajo;
 
     TfrmEditarMail v(&entorno.dm);
-    v.setPersonas({TPersona::ePersona1, TPersona::ePersona2});
     v.AddPara(QStringLiteral("Ana López"), QStringLiteral("ana.lopez@penasco.mx"));
     v.AddPara(QStringLiteral("Roberto Ruiz"), QStringLiteral("rruiz@distribuidora-norte.mx"));
     v.AddPara(QString(), QStringLiteral("compras@ferreteria-sol.mx"));
@@ -122,6 +122,22 @@ int capturas(const QString &carpeta)
     return 0;
 }
 
+// "1,3,5": the contact persons 1 to 6 of a new message.
+std::optional<TPersonaSeleccionados> personas(const QString &lista)
+{
+    TPersonas elegidas;
+    for (const QString &numero : lista.split(u',')) {
+        bool esNumero = false;
+        const int n = numero.trimmed().toInt(&esNumero);
+        if (!esNumero || n < 1 || n > 6)
+            return std::nullopt;
+        elegidas.insert(TPersona(n - 1));
+    }
+    TPersonaSeleccionados seleccionados;
+    seleccionados.Assign(elegidas);
+    return seleccionados;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,16 +149,24 @@ int main(int argc, char *argv[])
     opciones.addOption({QStringLiteral("campaign"), QStringLiteral("Campaña de la carpeta de campañas."),
                         QStringLiteral("archivo")});
     opciones.addOption({QStringLiteral("base"), QStringLiteral("Base de datos principal."), QStringLiteral("archivo")});
+    opciones.addOption({QStringLiteral("personas"),
+                        QStringLiteral("Personas de contacto del mensaje nuevo, del 1 al 6 (ej: 1,2,3)."),
+                        QStringLiteral("lista")});
     opciones.addOption({QStringLiteral("capturas"), QStringLiteral("Guarda imágenes de las ventanas."),
                         QStringLiteral("carpeta")});
     opciones.process(app);
+    const auto elegidas = personas(opciones.value(QStringLiteral("personas")));
+    if (opciones.isSet(QStringLiteral("personas")) && !elegidas) {
+        QTextStream(stderr) << "Indique las personas con números del 1 al 6 separados por comas (ej: 1,2,3).\n";
+        return 2;
+    }
     try {
         if (opciones.isSet(QStringLiteral("capturas")))
             return capturas(opciones.value(QStringLiteral("capturas")));
         ModuloDemo dm;
         InstalarVentanasCampaign(dm);
         if (opciones.isSet(QStringLiteral("base")))
-            dm.AbrirBase(opciones.value(QStringLiteral("base")));
+            dm.AbrirBase(Fixture::archivoBase(dm, opciones.value(QStringLiteral("base"))));
         if (opciones.isSet(QStringLiteral("campaign"))) {
             const QFileInfo cam(opciones.value(QStringLiteral("campaign")));
             if (QDir(cam.absolutePath()) != QDir(dm.RutaCampaigns())) {
@@ -158,7 +182,7 @@ int main(int argc, char *argv[])
             QTextStream(stderr) << "Indique --nuevo, --campaign o --capturas.\n";
             return 2;
         }
-        TCampaign::ShowMailEditor(&dm);
+        TCampaign::ShowMailEditor(&dm, elegidas ? &*elegidas : nullptr);
         return app.exec();
     } catch (const std::exception &e) {
         QTextStream(stderr) << e.what() << '\n';

@@ -200,6 +200,10 @@ private slots:
         TfrmCuentaAsistente asistente(escena.dm());
         asistente.show();
         QCOMPARE(asistente.windowTitle(), QStringLiteral("Asistente para cuenta nueva de correo electrónico"));
+        // Back is there on the first page too; it stays on it and asks nothing.
+        pulsar(&asistente, "btnAtras");
+        QCOMPARE(asistente.Pagina(), int(TfrmCuentaAsistente::wipInicio));
+        QCOMPARE(escena.cajas().count(), 0);
         primeraPagina(&asistente, QString());
         pulsar(&asistente, "btnSiguiente");
         QCOMPARE(escena.cajas().count(), 1);
@@ -244,13 +248,23 @@ private slots:
         QCOMPARE(asistente.result(), int(QDialog::Rejected));
     }
 
+    // The store's wizard adds its account whether a list was opened before or not.
+    void storeAddsTheAccountAfterFinish_data()
+    {
+        QTest::addColumn<bool>("abierta");
+        QTest::newRow("list open") << true;
+        QTest::newRow("called on its own") << false;
+    }
+
     void storeAddsTheAccountAfterFinish()
     {
+        QFETCH(bool, abierta);
         SmtpPeer peer;
         QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
         EscenaCuentas escena(hacia(25, peer.port()));
         escena.exec(QStringLiteral("insert into Cuentas (Activa, Orden, Nombre) values (1, 4, 'Una'), (0, 7, 'Otra')"));
-        escena.cuentas()->Abrir();
+        if (abierta)
+            escena.cuentas()->Abrir();
 
         cuandoAbra<TfrmCuentaAsistente>([](TfrmCuentaAsistente *asistente) { pulsar(asistente, "btnCancelar"); });
         escena.cuentas()->Asistente();

@@ -2,9 +2,7 @@
 #include "MensajePrueba.h"
 #include "VeloraFixture.h"
 
-#include "fPersonas.h"
 #include "uEditarCorreo.h"
-#include "uInterruptor.h"
 
 #include "mime/MessageBuilder.h"
 #include "uFuncionesXE.h"
@@ -27,7 +25,7 @@ struct Entorno
         QDir().mkpath(dm.RutaCampaigns());
         hecho = Fixture::crear(dm, datos);
         InstalarVentanasCampaign(dm);
-        cajas.clear(); // the module's own (no translation file beside the tests)
+        cajas.clear(); // the module's own notices at start
     }
     TempHome home;
     MessageCapture cajas;
@@ -69,8 +67,7 @@ private slots:
         v->setPersonas(TPersonas(0x85)); // persons 1 and 3, and bit 7 written elsewhere
         v->Mostrar();
         QVERIFY(QTest::qWaitForWindowExposed(v));
-        QVERIFY(v->fraPersonas()->Interruptor(3)->isChecked());
-        v->fraPersonas()->Interruptor(2)->click();
+        QVERIFY(!v->findChild<QWidget *>(QStringLiteral("fraPersonas"))); // the caller's to choose
         componer(*v, trabajo.path(), QStringLiteral("Promoción de otoño"));
         QCOMPARE(v->windowTitle(), QStringLiteral("Editar mensaje para la campaña <Promoción de otoño>"));
         const QString uid = v->Campaign()->UIDTexto();
@@ -81,7 +78,7 @@ private slots:
 
         const QString cam = e.dm.RutaCampaigns() + QStringLiteral("Promoción de otoño.cam");
         QCOMPARE(Fixture::filas(cam, QStringLiteral("select UID, Nombre_Campaign, Asunto, Ejecutivos, Status from Campaigns")),
-                 QStringList{uid + QStringLiteral("|Promoción de otoño|Promoción de otoño|135|0")});
+                 QStringList{uid + QStringLiteral("|Promoción de otoño|Promoción de otoño|133|0")});
         QCOMPARE(Fixture::filas(cam, QStringLiteral("select Tipo_Mail, Nombre, Correo, Razon_Social, Status from Correos "
                                                     "order by Tipo_Mail, Correo")),
                  (QStringList{QStringLiteral("0|Ana López|ana@velora.test|Peñasco S.A.|0"),
@@ -352,6 +349,7 @@ private slots:
         QCOMPARE(leida.Recipients().size(), 3);
         QCOMPARE(leida.CCList().size(), 1);
         QVERIFY(leida.Attachments().isEmpty()); // the missing file was left out
+        QCOMPARE(leida.Personas(), TPersonas{TPersona::ePersona1}); // kept through the save
     }
 
     void marcoDeDestinatarios()

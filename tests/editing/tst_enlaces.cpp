@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -115,14 +116,14 @@ private slots:
         auto *caja = hijo<QLineEdit>(d, "bedURL");
         caja->setText(segura ? m_peer->httpsUrl(ruta) : m_peer->httpUrl(ruta));
         QTest::keyClick(caja, Qt::Key_Return);
-        QVERIFY(!hijo<QPushButton>(d, "btnAceptar")->isEnabled());
+        QVERIFY(hijo<QPushButton>(d, "btnAceptar")->isEnabled()); // while the picture comes
         QVERIFY(fin.wait(20000));
         QCOMPARE(hijo<QLabel>(d, "lblMsg")->text(), mensaje);
         QCOMPARE(hijo<QPushButton>(d, "btnAceptar")->isEnabled(), mensaje.isEmpty());
         QCOMPARE(hijo<QLabel>(d, "web")->pixmap().isNull(), !mensaje.isEmpty());
     }
 
-    void pegarYOtrosEsquemas()
+    void pegar()
     {
         TfrmImagenWeb d;
         QSignalSpy fin(&d, &TfrmImagenWeb::vistaTerminada);
@@ -131,12 +132,33 @@ private slots:
         QCOMPARE(d.URL(), m_peer->httpsUrl(QStringLiteral("/logo.png")));
         QVERIFY(fin.wait(20000));
         QVERIFY(hijo<QPushButton>(d, "btnAceptar")->isEnabled());
+        QVERIFY(!hijo<QLabel>(d, "web")->pixmap().isNull());
+    }
 
-        // Only http and https are asked for.
-        d.setURL(QStringLiteral("file:///etc/passwd"));
+    void otrosEsquemas_data()
+    {
+        QTest::addColumn<QString>("direccion"); // "%1": a picture file of this machine
+        QTest::newRow("file") << "file://%1";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/logo.png";
+        QTest::newRow("sin esquema") << "%1";
+    }
+
+    // Only http and https are fetched: a picture of this machine is not read. The address may
+    // still be taken; the picture dialog refuses it.
+    void otrosEsquemas()
+    {
+        QFETCH(QString, direccion);
+        QTemporaryDir dir;
+        const QString archivo = dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(QImage::fromData(png()).save(archivo));
+        TfrmImagenWeb d;
+        QSignalSpy fin(&d, &TfrmImagenWeb::vistaTerminada);
+        d.setURL(direccion.contains(QStringLiteral("%1")) ? direccion.arg(archivo) : direccion);
         QVERIFY(fin.wait(20000));
-        QVERIFY(hijo<QLabel>(d, "lblMsg")->text().startsWith(QStringLiteral("Ocurrió un problema al cargar la imagen: ")));
-        QVERIFY(!hijo<QPushButton>(d, "btnAceptar")->isEnabled());
+        QVERIFY2(hijo<QLabel>(d, "lblMsg")->text().startsWith(QStringLiteral("Ocurrió un problema al cargar la imagen: La dirección")),
+                 qPrintable(hijo<QLabel>(d, "lblMsg")->text()));
+        QVERIFY(hijo<QLabel>(d, "web")->pixmap().isNull());
+        QVERIFY(hijo<QPushButton>(d, "btnAceptar")->isEnabled());
     }
 
 private:

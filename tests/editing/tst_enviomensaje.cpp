@@ -32,7 +32,7 @@ private slots:
                                          QStringLiteral("127.0.0.1"), peer.port(), 0, {}, {}};
         datos.opciones = {{QStringLiteral("Espera_Correos"), 0}};
         Fixture::crear(dm, datos);
-        cajas.clear(); // the module's own (no translation file beside the tests)
+        cajas.clear(); // the module's own notices at start
 
         QTemporaryDir trabajo;
         auto *v = new TfrmEditarMail(&dm);

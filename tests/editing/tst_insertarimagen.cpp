@@ -23,6 +23,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -461,11 +462,29 @@ private slots:
             QVERIFY2(pasos >= 20, qPrintable(QString::number(pasos))); // two seconds of a live window
     }
 
+    // Through the web dialog's own "Aceptar": any address is taken there, and refused here.
     void webNoHttp()
     {
         MessageCapture cajas;
         TfrmInsertarImagen d(nullptr, carpeta());
-        elegirWeb(d, QStringLiteral("ftp://127.0.0.1/logo.png"));
+        bool aceptable = false;
+        responder([&aceptable](QWidget *w) {
+            auto *web = qobject_cast<TfrmImagenWeb *>(w);
+            QVERIFY(web);
+            QSignalSpy fin(web, &TfrmImagenWeb::vistaTerminada);
+            auto *caja = hijo<QLineEdit>(*web, QStringLiteral("bedURL"));
+            caja->setText(QStringLiteral("ftp://127.0.0.1/logo.png"));
+            QTest::keyClick(caja, Qt::Key_Return);
+            fin.wait(20000);
+            auto *aceptar = hijo<QPushButton>(*web, QStringLiteral("btnAceptar"));
+            aceptable = aceptar->isEnabled();
+            if (aceptable)
+                aceptar->click();
+            else
+                web->reject();
+        });
+        pulsar(d, "btnImagenWeb");
+        QVERIFY(aceptable);
         QCOMPARE(cajas.count(), 1);
         QCOMPARE(cajas.last().text, QStringLiteral("\"http://\" or \"https://\" is required"));
         QCOMPARE(cajas.last().caption, QStringLiteral("Error"));

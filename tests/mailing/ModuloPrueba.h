@@ -18,7 +18,7 @@ public:
     void MostrarNotificacion(const QString &, const QString &) override {}
 };
 
-// A module on a fresh main database in a temporary home; the missing-translation box is swallowed.
+// A module on a fresh main database in a temporary home; its message boxes are recorded, not shown.
 struct BasePrueba
 {
     BasePrueba()

@@ -1,6 +1,9 @@
 // velora-importar: the spreadsheet import on a main database, to try it by hand, and its picture.
 //   velora-importar --base /ruta/Base.sdb [libro.xlsx]   the import dialog (the workbook typed in)
-//   velora-importar --capturas docs/ libro.xlsx           docs/importar.png, on a made-up database
+//   velora-importar --capturas docs/ libro.xlsx [otro]   docs/importar.png, on a made-up database, and
+//                                                        docs/importar-error.png with the error that
+//                                                        the workbook `otro` gives
+// A bare --base name is a file of the data folder.
 #include "VeloraFixture.h"
 
 #include "dImportar.h"
@@ -26,22 +29,39 @@ void escribirLibro(TfrmImportar *dialogo, const QString &archivo)
     emit bedLibro->editingFinished();
 }
 
-// Once the dialog is up: `accion` runs on it.
-void alMostrarse(TImportador *importador, const std::function<void(TfrmImportar *)> &accion)
+// Once the dialog is up: `accion` runs on it. Disconnected when the returned object goes.
+std::unique_ptr<QObject> alMostrarse(TImportador *importador, const std::function<void(TfrmImportar *)> &accion)
 {
-    QObject::connect(importador->dmImportar(), &TdmImportar::DialogoMostrado, [accion](TfrmImportar *dialogo) {
-        QTimer::singleShot(0, dialogo, [dialogo, accion] { accion(dialogo); });
+    auto contexto = std::make_unique<QObject>();
+    QObject::connect(importador->dmImportar(), &TdmImportar::DialogoMostrado, contexto.get(),
+                     [accion](TfrmImportar *dialogo) {
+                         QTimer::singleShot(0, dialogo, [dialogo, accion] { accion(dialogo); });
+                     });
+    return contexto;
+}
+
+// The dialog's picture into `png` once what was done on it is painted; then it is closed.
+void capturar(TfrmImportar *dialogo, const QString &png, int &resultado)
+{
+    QTimer::singleShot(400, dialogo, [&resultado, dialogo, png] {
+        if (dialogo->grab().save(png, "PNG")) {
+            QTextStream(stdout) << png << '\n';
+            resultado = 0;
+        } else {
+            resultado = 1;
+        }
+        dialogo->reject();
     });
 }
 
-int capturas(const QString &carpeta, const QString &archivo)
+int capturas(const QString &carpeta, const QString &archivo, const QString &archivoError)
 {
     QDir().mkpath(carpeta);
     const QString png = QDir(carpeta).absoluteFilePath(QStringLiteral("importar.png"));
     Fixture::Entorno entorno;
     Fixture::crear(entorno.dm, Fixture::Datos{});
     int resultado = 1;
-    alMostrarse(entorno.dm.Importador(), [&](TfrmImportar *dialogo) {
+    auto mapeado = alMostrarse(entorno.dm.Importador(), [&](TfrmImportar *dialogo) {
         escribirLibro(dialogo, archivo);
         dialogo->findChild<QComboBox *>(QStringLiteral("cmbLibro"))->setCurrentIndex(0);
         TMapeoImportar *mapeo = entorno.dm.Importador()->dmImportar()->memImportar();
@@ -54,13 +74,17 @@ int capturas(const QString &carpeta, const QString &archivo)
         }
         auto *grdExcel = dialogo->findChild<QTableView *>(QStringLiteral("grdExcel"));
         grdExcel->setCurrentIndex(mapeo->index(1, TMapeoImportar::CampoMostrar));
-        QTimer::singleShot(400, dialogo, [&, dialogo] {
-            if (dialogo->grab().save(png, "PNG")) {
-                QTextStream(stdout) << png << '\n';
-                resultado = 0;
-            }
-            dialogo->reject();
-        });
+        capturar(dialogo, png, resultado);
+    });
+    entorno.dm.Importador()->Importar();
+    mapeado.reset();
+    if (resultado != 0 || archivoError.isEmpty())
+        return resultado;
+    // An error too long for the bar, whole below it.
+    const QString pngError = QDir(carpeta).absoluteFilePath(QStringLiteral("importar-error.png"));
+    auto conError = alMostrarse(entorno.dm.Importador(), [&](TfrmImportar *dialogo) {
+        escribirLibro(dialogo, archivoError);
+        capturar(dialogo, pngError, resultado);
     });
     entorno.dm.Importador()->Importar();
     return resultado;
@@ -77,6 +101,8 @@ int main(int argc, char *argv[])
     opciones.addOption({QStringLiteral("capturas"), QStringLiteral("Guarda la imagen de la ventana."),
                         QStringLiteral("carpeta")});
     opciones.addPositionalArgument(QStringLiteral("libro"), QStringLiteral("Libro de Excel (.xlsx o .xls)."));
+    opciones.addPositionalArgument(QStringLiteral("otro"), QStringLiteral("Con --capturas: un libro que da un error."),
+                                   QStringLiteral("[otro]"));
     opciones.process(app);
     const QString archivo = opciones.positionalArguments().value(0);
     try {
@@ -85,16 +111,18 @@ int main(int argc, char *argv[])
                 QTextStream(stderr) << "Falta el libro de Excel.\n";
                 return 2;
             }
-            return capturas(opciones.value(QStringLiteral("capturas")), archivo);
+            return capturas(opciones.value(QStringLiteral("capturas")), archivo,
+                            opciones.positionalArguments().value(1));
         }
         if (!opciones.isSet(QStringLiteral("base"))) {
             QTextStream(stderr) << "Falta --base (o --capturas).\n";
             return 2;
         }
         Fixture::Modulo dm;
-        dm.AbrirBase(opciones.value(QStringLiteral("base")));
+        dm.AbrirBase(Fixture::archivoBase(dm, opciones.value(QStringLiteral("base"))));
+        std::unique_ptr<QObject> escrito;
         if (!archivo.isEmpty())
-            alMostrarse(dm.Importador(), [archivo](TfrmImportar *dialogo) { escribirLibro(dialogo, archivo); });
+            escrito = alMostrarse(dm.Importador(), [archivo](TfrmImportar *dialogo) { escribirLibro(dialogo, archivo); });
         const bool importado = dm.Importador()->Importar();
         QTextStream(stdout) << (importado ? "Importado\n" : "Sin importar\n");
         return 0;

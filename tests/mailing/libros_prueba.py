@@ -4,13 +4,17 @@
 libros_prueba.py <folder>
 """
 import datetime
+import hashlib
+import os
 import shutil
+import struct
 import sys
 import zipfile
 from pathlib import Path
 
 import openpyxl
 import xlwt
+from xlwt import CompoundDoc
 
 ENCABEZADOS = ["RAZON_SOCIAL", "ciudad_municipio", "Empleados", "Exportador", "Actualizado", "Correo", "CP", "Origen"]
 LARGO = "Distribuidora " + "ñ" * 290  # 304 characters: longer than the 255 of its column
@@ -24,34 +28,122 @@ FILAS = [
 ]
 
 
-def xlsx(ruta, filas, otra_hoja=True):
+# Rows that cannot all go in, and empty rows of every kind: an absent one, one of blanks, one
+# of cells with a format and no value (FORMATO); the last two also after the last row used.
+FORMATO = "formato"
+FILAS_MIXTAS = [
+    ["Uno", 5, datetime.datetime(2024, 1, 2), "uno@velora.test"],
+    None,
+    ["   ", "  ", None, None],
+    [FORMATO] * 4,
+    ["Dos", "muchos", "ayer", "dos@velora.test"],  # two cells that do not convert
+    ["Tres", "7", "05/06/2022", "tres@velora.test"],
+    ["  ", None, None, None],
+    [FORMATO] * 4,
+]
+
+
+def xlsx(ruta, filas, otra_hoja=True, encabezados=ENCABEZADOS):
     libro = openpyxl.Workbook()
     hoja = libro.active
     hoja.title = "Clientes"
-    hoja.append(ENCABEZADOS)
-    for fila in filas:
-        hoja.append(fila if fila else [])
+    hoja.append(encabezados)
+    for r, fila in enumerate(filas, start=2):
+        for c, valor in enumerate(fila or [], start=1):
+            if valor == FORMATO:
+                hoja.cell(row=r, column=c).font = openpyxl.styles.Font(bold=True)
+            elif valor is not None:
+                hoja.cell(row=r, column=c, value=valor)
     if otra_hoja:
         libro.create_sheet("Hoja vacía")
     libro.save(ruta)
 
 
-def xls(ruta):
+def xls(ruta, filas, encabezados=ENCABEZADOS):
     libro = xlwt.Workbook(encoding="utf-8")
     hoja = libro.add_sheet("Clientes")
     fecha = xlwt.easyxf(num_format_str="dd/mm/yyyy hh:mm")
-    for c, texto in enumerate(ENCABEZADOS):
+    negrita = xlwt.easyxf("font: bold on")
+    for c, texto in enumerate(encabezados):
         hoja.write(0, c, texto)
-    for r, fila in enumerate(FILAS, start=1):
+    for r, fila in enumerate(filas, start=1):
         for c, valor in enumerate(fila or []):
             if valor is None:
                 continue
-            if isinstance(valor, datetime.datetime):
+            if valor == FORMATO:
+                hoja.write(r, c, None, negrita)  # a blank cell
+            elif isinstance(valor, datetime.datetime):
                 hoja.write(r, c, valor, fecha)
             else:
                 hoja.write(r, c, valor)
     libro.add_sheet("Otra")
-    libro.save(ruta)
+    return libro
+
+
+# --- a password-protected .xls --------------------------------------------------------------
+# Excel's RC4 encryption of a BIFF8 workbook stream: FILEPASS right after BOF, then every record
+# body enciphered by its position in the stream, the key renewed every 1,024 bytes; record
+# headers, BOF, FILEPASS and a sheet's stream position stay readable.
+
+SIN_CIFRAR = {0x0809, 0x002F, 0x0194, 0x0195, 0x00E1, 0x0196, 0x0138}
+
+
+def rc4(clave, datos):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + clave[i % len(clave)]) & 255
+        s[i], s[j] = s[j], s[i]
+    i = j = 0
+    salida = bytearray()
+    for byte in datos:
+        i = (i + 1) & 255
+        j = (j + s[i]) & 255
+        s[i], s[j] = s[j], s[i]
+        salida.append(byte ^ s[(s[i] + s[j]) & 255])
+    return bytes(salida)
+
+
+def cifrar_biff(biff, contrasena):
+    sal = os.urandom(16)
+    h0 = hashlib.md5(contrasena.encode("utf-16-le")).digest()[:5]
+    h1 = hashlib.md5((h0 + sal) * 16).digest()[:5]
+
+    def clave(bloque):
+        return hashlib.md5(h1 + struct.pack("<I", bloque)).digest()
+
+    verificador = os.urandom(16)
+    filepass = struct.pack("<HHH", 1, 1, 1) + sal + rc4(clave(0), verificador + hashlib.md5(verificador).digest())
+    registros = []
+    p = 0
+    while p < len(biff):
+        tipo, largo = struct.unpack_from("<HH", biff, p)
+        registros.append((tipo, bytearray(biff[p + 4:p + 4 + largo])))
+        p += 4 + largo
+    registros.insert(1, (0x002F, bytearray(filepass)))
+    for tipo, datos in registros:  # BOUNDSHEET: where its sheet begins, past the new record
+        if tipo == 0x0085:
+            struct.pack_into("<I", datos, 0, struct.unpack_from("<I", datos)[0] + 4 + len(filepass))
+    flujo = bytearray()
+    cifrables = []
+    for tipo, datos in registros:
+        flujo += struct.pack("<HH", tipo, len(datos))
+        inicio = len(flujo) + (4 if tipo == 0x0085 else 0)
+        flujo += datos
+        if tipo not in SIN_CIFRAR:
+            cifrables.append((inicio, len(flujo)))
+    llave = bytearray()
+    for bloque in range(0, len(flujo), 1024):
+        llave += rc4(clave(bloque // 1024), bytes(min(1024, len(flujo) - bloque)))
+    for inicio, fin in cifrables:
+        for k in range(inicio, fin):
+            flujo[k] ^= llave[k]
+    return bytes(flujo)
+
+
+def xls_cifrado(ruta):
+    libro = xls(ruta, FILAS)
+    CompoundDoc.XlsDoc().save(str(ruta), cifrar_biff(libro.get_biff_data(), "secreto"))
 
 
 # Excel itself keeps texts in a shared table, with rich runs and phonetic guides; openpyxl
@@ -112,7 +204,11 @@ def main():
     xlsx(carpeta / "Clientes.xlsx", FILAS)
     malas = [FILAS[0], ["Tlapalería Ruiz", "Puebla", "muchos", True, None, "ruiz@tlapa.mx", None, None]]
     xlsx(carpeta / "Malo.xlsx", malas, otra_hoja=False)
-    xls(carpeta / "Clientes.xls")
+    xls(carpeta / "Clientes.xls", FILAS).save(str(carpeta / "Clientes.xls"))
+    mixtas = ["RAZON_SOCIAL", "Empleados", "Actualizado", "Correo"]
+    xlsx(carpeta / "Mixtas.xlsx", FILAS_MIXTAS, otra_hoja=False, encabezados=mixtas)
+    xls(carpeta / "Mixtas.xls", FILAS_MIXTAS, encabezados=mixtas).save(str(carpeta / "Mixtas.xls"))
+    xls_cifrado(carpeta / "Cifrado.xls")
     compartido(carpeta / "Compartido.xlsx")
     compartido(carpeta / "Danado.xlsx", HOJA_DANADA)
     # The workbook names its shared texts, but the package lacks them.

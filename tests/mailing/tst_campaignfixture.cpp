@@ -65,6 +65,9 @@ private slots:
                            "--campaign", "Promo", "--to", "2", "--campaign", "Otra", "--cc", "1"});
         QVERIFY(herramienta.waitForFinished());
         QCOMPARE(herramienta.exitCode(), 0);
+        // The tools' folder holds the translation file, as a program folder does.
+        const QString avisos = QString::fromUtf8(herramienta.readAllStandardError());
+        QVERIFY2(!avisos.contains(QStringLiteral("traducción")), qPrintable(avisos));
         e.dm.Campaigns()->Actualizar();
         QCOMPARE(e.dm.Campaigns()->Archivos().size(), 2);
         TCampaign otra(&e.dm, QStringLiteral("Otra"));

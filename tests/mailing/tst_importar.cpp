@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -208,6 +209,7 @@ private slots:
         QTest::newRow("cortado") << "Cortado.xlsx" << "El libro \"Cortado.xlsx\" está dañado o incompleto";
         QTest::newRow("no es hoja de cálculo") << "Texto.xlsx" << "El archivo \"Texto.xlsx\" no es un libro de Microsoft Excel.";
         QTest::newRow("cifrado") << "Cifrado.xlsx" << "El libro \"Cifrado.xlsx\" está protegido con contraseña";
+        QTest::newRow("xls cifrado") << "Cifrado.xls" << "El libro \"Cifrado.xls\" está protegido con contraseña";
         QTest::newRow("xls cortado") << "Cortado.xls" << "El libro \"Cortado.xls\" está dañado o incompleto";
         QTest::newRow("sin textos compartidos") << "SinTextos.xlsx"
                                                 << "El libro \"SinTextos.xlsx\" está dañado o incompleto";
@@ -351,69 +353,102 @@ private slots:
         QVERIFY(std::none_of(mapeo->Filas().cbegin(), mapeo->Filas().cend(), [](const auto &f) { return f.Usar; }));
     }
 
+    // Mixtas: rows 3 to 5 are empty each in its own way, row 6 has two cells that do not
+    // convert, and rows 8 and 9, after the last one used, are no rows of the sheet's data.
     void importarLibro_data()
     {
         QTest::addColumn<QString>("archivo");
-        QTest::newRow("xlsx") << "Clientes.xlsx";
-        QTest::newRow("xls") << "Clientes.xls";
+        QTest::addColumn<int>("registros");      // rows below the header, as the sheet's extent says
+        QTest::addColumn<QList<int>>("cuentas"); // imported, left out, empty, cut
+        QTest::addColumn<QStringList>("filas");
+        QTest::addColumn<QStringList>("bitacora"); // below its heading
+        const QStringList bitacoraClientes = {
+            "Fila 6, columna \"RAZON_SOCIAL\" (Razón social): el texto de 304 caracteres se cortó a 255.",
+            "Resumen: 3 filas importadas, 0 filas no importadas por errores, 2 filas vacías omitidas, 1 texto cortado."};
+        const QStringList filasMixtas = {"Uno|<null>|5|<null>|2024-01-02 00:00:00.000|uno@velora.test|<null>|Importado|6",
+                                         "Tres|<null>|7|<null>|2022-06-05 00:00:00.000|tres@velora.test|<null>|Importado|6"};
+        const QStringList bitacoraMixtas = {
+            "Fila 6, columna \"Empleados\" (Número de trabajadores): \"muchos\" no es un número entero; la fila no se importó.",
+            "Fila 6, columna \"Actualizado\" (Actualizado el): \"ayer\" no es una fecha (dd/mm/aaaa); la fila no se importó.",
+            "Resumen: 2 filas importadas, 1 fila no importada por errores, 3 filas vacías omitidas, 0 textos cortados."};
+        QTest::newRow("xlsx") << "Clientes.xlsx" << 5 << QList<int>{3, 0, 2, 1} << empresasEsperadas()
+                              << bitacoraClientes;
+        QTest::newRow("xls") << "Clientes.xls" << 5 << QList<int>{3, 0, 2, 1} << empresasEsperadas() << bitacoraClientes;
+        QTest::newRow("filas malas y vacías, xlsx") << "Mixtas.xlsx" << 8 << QList<int>{2, 1, 3, 0} << filasMixtas
+                                                    << bitacoraMixtas;
+        QTest::newRow("filas malas y vacías, xls") << "Mixtas.xls" << 8 << QList<int>{2, 1, 3, 0} << filasMixtas
+                                                   << bitacoraMixtas;
     }
 
     void importarLibro()
     {
         QFETCH(QString, archivo);
+        QFETCH(int, registros);
+        QFETCH(QList<int>, cuentas);
+        QFETCH(QStringList, filas);
+        QFETCH(QStringList, bitacora);
         BasePrueba base;
         QDir().mkpath(base.home.dataFolder());
         TdmImportar &dm = *base.dm.Importador()->dmImportar();
         mapearClientes(dm, libro(archivo));
-        QCOMPARE(dm.RecordCount(), 5);
+        QCOMPARE(dm.RecordCount(), registros);
 
         QList<int> avance;
         const TResumenImportacion resumen = dm.ImportarFilas([&avance](int copiadas) { avance << copiadas; });
-        QCOMPARE(resumen.importadas, 3);
-        QCOMPARE(resumen.vacias, 1);
-        QCOMPARE(resumen.cortadas, 1);
-        QCOMPARE(avance, QList<int>({1, 2, 3}));
-        QCOMPARE(empresas(base, ColumnasRevisadas), empresasEsperadas());
+        QCOMPARE(QList<int>({resumen.importadas, resumen.conErrores, resumen.vacias, resumen.cortadas}), cuentas);
+        QCOMPARE(avance.size(), resumen.importadas);
+        QCOMPARE(avance.last(), resumen.importadas);
+        QCOMPARE(empresas(base, ColumnasRevisadas), filas);
 
         QCOMPARE(dm.ArchivoBitacora(), base.home.dataFolder() + archivo + QStringLiteral(".log"));
         QFile log(dm.ArchivoBitacora());
         QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QString texto = QString::fromUtf8(log.readAll());
-        QVERIFY2(texto.contains(QStringLiteral(
-                     "Fila 6, columna \"RAZON_SOCIAL\" (Razón social): el texto de 304 caracteres se cortó a 255.")),
-                 qPrintable(texto));
-        QVERIFY(texto.contains(QStringLiteral("Resumen: 3 filas importadas, 1 filas vacías omitidas, 1 textos cortados.")));
+        QCOMPARE(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1), bitacora);
     }
 
-    void fallaDeshaceTodo()
+    // A failure that is no row's: nothing is written, and the text says what to do.
+    void fallaAjenaDeshaceTodo_data()
     {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<QString>("hoja");
+        QTest::addColumn<int>("paginasLibres"); // -1: no limit on the database's size
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("libro cortado a medias") << "Danado.xlsx" << "Directorio" << -1
+                                                << "El libro \"Danado.xlsx\" está dañado o incompleto";
+        QTest::newRow("disco lleno") << "Grande.xlsx" << "Empresas" << 4
+                                     << "El disco donde está la base de datos \"Base.sdb\" está lleno.";
+    }
+
+    void fallaAjenaDeshaceTodo()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(QString, hoja);
+        QFETCH(int, paginasLibres);
+        QFETCH(QString, mensaje);
         BasePrueba base;
         QDir().mkpath(base.home.dataFolder());
+        if (paginasLibres >= 0) {
+            Db::Statement paginas(base.dm.Conexion(), QStringLiteral("pragma page_count"));
+            QVERIFY(paginas.next());
+            base.exec(QStringLiteral("pragma max_page_count = %1").arg(paginas.integer(0) + paginasLibres));
+        }
         TdmImportar &dm = *base.dm.Importador()->dmImportar();
-        mapearClientes(dm, libro(QStringLiteral("Malo.xlsx")));
+        QVERIFY(dm.AbrirExcel(libro(archivo)));
+        QVERIFY(dm.AbrirHojaExcel(hoja));
+        QStringList campos;
+        QVERIFY(dm.ObtenerCamposHojaExcel(campos));
+        dm.memImportar()->Llenar(ColumnasEmpresas());
+        dm.memImportar()->AsignarCamposIguales(campos);
         try {
             dm.ImportarFilas({});
-            QFAIL("imported a sheet with a word in a number column");
-        } catch (const EImportacion &e) {
-            QCOMPARE(e.Mensaje(), QStringLiteral("Fila 3, columna \"Empleados\" (Número de trabajadores): "
-                                                 "\"muchos\" no es un número entero."));
+            QFAIL("imported");
+        } catch (const std::exception &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(mensaje), e.what());
         }
-        QVERIFY(empresas(base, QStringLiteral("RAZON_SOCIAL")).isEmpty()); // row 2 went back too
+        QVERIFY(empresas(base, QStringLiteral("rowid")).isEmpty()); // the rows before it went back
         QFile log(dm.ArchivoBitacora());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("Importación cancelada: no se importó ninguna fila."));
-    }
-
-    void libroDanadoDeshaceTodo()
-    {
-        BasePrueba base;
-        TdmImportar &dm = *base.dm.Importador()->dmImportar();
-        QVERIFY(dm.AbrirExcel(libro(QStringLiteral("Danado.xlsx"))));
-        QVERIFY(dm.AbrirHojaExcel(QStringLiteral("Directorio")));
-        dm.memImportar()->Llenar(ColumnasEmpresas());
-        dm.memImportar()->setCampoExcel(0, QStringLiteral("Razon_Social"));
-        QVERIFY_THROWS_EXCEPTION(Sheet::Error, dm.ImportarFilas({}));
-        QVERIFY(empresas(base, QStringLiteral("rowid")).isEmpty()); // rows 2 and 3 went back
+        QVERIFY(log.readAll().endsWith("Importación cancelada: no se importó ninguna fila.\n"));
     }
 
     void sinColumnasNoImporta()
@@ -467,30 +502,60 @@ private slots:
         QCOMPARE(base.dm.fdqEmpresas()->recordCount(), 3); // the company data set was refreshed
     }
 
+    // As a user meets them: a file that is no workbook, one with a password (a text too long
+    // for the bar, shown whole below it), a workbook cut off midway (nothing imported, the
+    // dialog stays open), then a sheet with a bad row (the others imported, the counts told).
     void dialogoMuestraElError()
     {
         BasePrueba base;
+        QDir().mkpath(base.home.dataFolder());
         const bool importado = importarConDialogo(base, [&base](TfrmImportar *dialogo) {
+            auto *lblMsg = hijo<QLabel>(dialogo, "lblMsg");
             escribirLibro(dialogo, libro(QStringLiteral("Texto.xlsx")));
             QVERIFY(dialogo->Msg().startsWith(QStringLiteral("Error: El archivo \"Texto.xlsx\" no es un libro")));
             QVERIFY(!hijo<QComboBox>(dialogo, "cmbLibro")->isEnabled());
 
-            escribirLibro(dialogo, libro(QStringLiteral("Malo.xlsx")));
+            escribirLibro(dialogo, libro(QStringLiteral("Cifrado.xls")));
+            QVERIFY(dialogo->Msg().startsWith(QStringLiteral("Error: El libro \"Cifrado.xls\" está protegido con contraseña")));
+            QVERIFY(lblMsg->isVisible());
+            QVERIFY(lblMsg->wordWrap());
+            QCOMPARE(lblMsg->text(), dialogo->Msg());
+            QCoreApplication::sendPostedEvents(); // the layout, as the next pass of the event loop
+            QVERIFY(lblMsg->width() <= dialogo->width());
+            QVERIFY(lblMsg->heightForWidth(lblMsg->width()) <= lblMsg->height()); // every line shows
+
+            escribirLibro(dialogo, libro(QStringLiteral("Danado.xlsx")));
+            QVERIFY(!lblMsg->isVisible()); // a short text: in the bar again
             auto *cmbLibro = hijo<QComboBox>(dialogo, "cmbLibro");
+            cmbLibro->setCurrentIndex(0);
+            base.boxes.clear();
+            hijo<QPushButton>(dialogo, "btnGuardar")->click();
+            QVERIFY(dialogo->isVisible()); // stays open
+            QVERIFY(dialogo->Msg().startsWith(QStringLiteral("Error: El libro \"Danado.xlsx\" está dañado")));
+            QCOMPARE(base.boxes.count(), 1);
+            QVERIFY(base.boxes.last().text.endsWith(QStringLiteral("No se importó ninguna fila.")));
+            QVERIFY(hijo<QPushButton>(dialogo, "btnCancelar")->isEnabled());
+
+            escribirLibro(dialogo, libro(QStringLiteral("Malo.xlsx")));
             cmbLibro->setCurrentIndex(0);
             auto *mapeo = qobject_cast<TMapeoImportar *>(hijo<QTableView>(dialogo, "grdExcel")->model());
             mapeo->setCampoExcel(17, QStringLiteral("Empleados")); // NUMERO_TRABAJADORES
             base.boxes.clear();
             hijo<QPushButton>(dialogo, "btnGuardar")->click();
-            QVERIFY(dialogo->isVisible()); // stays open
-            QVERIFY(dialogo->Msg().startsWith(QStringLiteral("Error: Fila 3, columna \"Empleados\"")));
+            QVERIFY(!dialogo->isVisible()); // done
             QCOMPARE(base.boxes.count(), 1);
-            QVERIFY(base.boxes.last().text.contains(QStringLiteral("No se importó ninguna fila.")));
-            QVERIFY(hijo<QPushButton>(dialogo, "btnCancelar")->isEnabled());
-            hijo<QPushButton>(dialogo, "btnCancelar")->click();
+            const QString resumen = QStringLiteral(
+                "1 fila importada, 1 fila no importada por errores, 0 filas vacías omitidas, 0 textos cortados.");
+            QCOMPARE(base.boxes.last().text,
+                     QStringLiteral("Importación terminada: %1\n\nLas filas no importadas están en la bitácora, con la "
+                                    "fila, la columna y el motivo:\n%2")
+                         .arg(resumen, base.home.dataFolder() + QStringLiteral("Malo.xlsx.log")));
+            QFile log(base.home.dataFolder() + QStringLiteral("Malo.xlsx.log"));
+            QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+            QVERIFY(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Resumen: ") + resumen + u'\n'));
         });
-        QVERIFY(!importado);
-        QVERIFY(empresas(base, QStringLiteral("rowid")).isEmpty());
+        QVERIFY(importado);
+        QCOMPARE(empresas(base, QStringLiteral("RAZON_SOCIAL")), QStringList({"Pañalería Güero S.A. de C.V."}));
     }
 };
 

@@ -96,21 +96,35 @@ private slots:
         QCOMPARE(destino.TipoMail(), tdCCO);
     }
 
-    void findMatchesCapitalsOnTheToRow()
+    // Find takes the address as written and the first row of any kind; FindPara, the sender's,
+    // takes a key of Recipients() (A to Z lowered) to its To row.
+    void findExactlyAndFindParaByKey()
     {
         Fixture::Entorno e;
-        guardarPromo(e.dm);
+        const QString archivo = guardarPromo(e.dm);
+        // Capitals, as another program may leave them.
+        Fixture::ejecutar(archivo, QStringLiteral("update Correos set Correo = 'Luis2@Velora.test' where rowid = 3"));
         TCampaign campaign(&e.dm, QStringLiteral("Promo"));
         campaign.Cargar();
-        QVERIFY(campaign.Find(QStringLiteral("ANA1@Velora.Test")));
-        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Nombre")).toString(), QStringLiteral("Ana Para"));
-        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Tipo_Mail")).toInt(), int(tdPara));
-        QVERIFY(campaign.Find(QStringLiteral("ana1@velora.test"), tdCC));
-        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Tipo_Mail")).toInt(), int(tdCC));
-
-        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        const auto valor = [&campaign](const char *columna) {
+            return campaign.getCorreoValor(QLatin1String(columna)).toString();
+        };
+        QVERIFY(campaign.Find(QStringLiteral("ana1@velora.test")));
+        QCOMPARE(valor("Tipo_Mail").toInt(), int(tdCC)); // the first row
+        QVERIFY(!campaign.Find(QStringLiteral("ANA1@Velora.Test")));
+        QCOMPARE(valor("Tipo_Mail").toInt(), int(tdCC)); // stayed put
+        QVERIFY(campaign.Find(QStringLiteral("Luis2@Velora.test")));
+        QVERIFY(!campaign.Find(QStringLiteral("luis2@velora.test")));
         QVERIFY(!campaign.Find(QStringLiteral("nadie@velora.test")));
-        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Correo")).toString(), QStringLiteral("luis2@velora.test"));
+        QCOMPARE(valor("Correo"), QStringLiteral("Luis2@Velora.test"));
+
+        QVERIFY(campaign.FindPara(QStringLiteral("ana1@velora.test")));
+        QCOMPARE(valor("Nombre"), QStringLiteral("Ana Para"));
+        QCOMPARE(valor("Tipo_Mail").toInt(), int(tdPara));
+        QVERIFY(campaign.Recipients().contains(QStringLiteral("luis2@velora.test")));
+        QVERIFY(campaign.FindPara(QStringLiteral("luis2@velora.test")));
+        QCOMPARE(valor("Correo"), QStringLiteral("Luis2@Velora.test"));
+        QVERIFY(!campaign.FindPara(QStringLiteral("nadie@velora.test")));
     }
 
     void findFollowsChangesOfTheRows()
@@ -123,10 +137,10 @@ private slots:
         Fixture::ejecutar(archivo, QStringLiteral("insert into Correos(Tipo_Mail, Correo, Nombre) "
                                                   "values (0, 'luis2@velora.test', 'Luis otra vez')"));
         campaign.CorreosActualizar();
-        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        QVERIFY(campaign.FindPara(QStringLiteral("luis2@velora.test")));
         const qint64 primera = campaign.DataSourceCorreos()->rowId();
         campaign.CorreoEliminar();
-        QVERIFY(campaign.Find(QStringLiteral("luis2@velora.test")));
+        QVERIFY(campaign.FindPara(QStringLiteral("luis2@velora.test")));
         QVERIFY(campaign.DataSourceCorreos()->rowId() != primera);
         QCOMPARE(campaign.getCorreoValor(QStringLiteral("Nombre")).toString(), QStringLiteral("Luis otra vez"));
 
@@ -135,20 +149,27 @@ private slots:
         campaign.setCorreoValor(QStringLiteral("Tipo_Mail"), int(tdCC));
         campaign.CorreoPost();
         QVERIFY(!campaign.Find(QStringLiteral("luis2@velora.test")));
-        QVERIFY(!campaign.Find(QStringLiteral("luis.nuevo@velora.test")));
-        QVERIFY(campaign.Find(QStringLiteral("luis.nuevo@velora.test"), tdCC));
+        QVERIFY(!campaign.FindPara(QStringLiteral("luis.nuevo@velora.test"))); // a CC row now
+        QVERIFY(campaign.Find(QStringLiteral("Luis.Nuevo@velora.test")));
         campaign.setCorreoValor(QStringLiteral("Status"), int(csEnviados)); // other columns: no change of key
         campaign.CorreoPost();
-        QVERIFY(campaign.Find(QStringLiteral("ana1@velora.test")));
-        QVERIFY(campaign.Find(QStringLiteral("LUIS.NUEVO@velora.test"), tdCC));
+        QVERIFY(campaign.FindPara(QStringLiteral("ana1@velora.test")));
+        QVERIFY(campaign.Find(QStringLiteral("Luis.Nuevo@velora.test")));
+        // Only the capitals change: found as now written.
+        campaign.setCorreoValor(QStringLiteral("Correo"), QStringLiteral("luis.nuevo@velora.test"));
+        campaign.CorreoPost();
+        QVERIFY(!campaign.Find(QStringLiteral("Luis.Nuevo@velora.test")));
+        QVERIFY(campaign.Find(QStringLiteral("luis.nuevo@velora.test")));
 
         // Rows added to the file show after a refresh.
         Fixture::ejecutar(archivo, QStringLiteral("insert into Correos(Tipo_Mail, Correo) values (2, 'eva@velora.test')"));
-        QVERIFY(!campaign.Find(QStringLiteral("eva@velora.test"), tdCCO));
+        QVERIFY(!campaign.Find(QStringLiteral("eva@velora.test")));
         campaign.CorreosActualizar();
-        QVERIFY(campaign.Find(QStringLiteral("eva@velora.test"), tdCCO));
+        QVERIFY(campaign.Find(QStringLiteral("eva@velora.test")));
+        QCOMPARE(campaign.getCorreoValor(QStringLiteral("Tipo_Mail")).toInt(), int(tdCCO));
         campaign.Cerrar();
-        QVERIFY(!campaign.Find(QStringLiteral("eva@velora.test"), tdCCO));
+        QVERIFY(!campaign.Find(QStringLiteral("eva@velora.test")));
+        QVERIFY(!campaign.FindPara(QStringLiteral("ana1@velora.test")));
     }
 
     void outcomeIsWrittenByOnePost()
@@ -190,7 +211,8 @@ private slots:
         Fixture::ejecutar(archivo, QStringLiteral("update Correos set Correo = 'o''brien@velora.test' where rowid = 3"));
         TCampaign campaign(&e.dm, QStringLiteral("Promo"));
         campaign.Cargar();
-        QVERIFY(campaign.CambiarStatus(QStringLiteral("O'Brien@velora.test"), csEnviados));
+        QVERIFY(!campaign.CambiarStatus(QStringLiteral("O'Brien@velora.test"), csError)); // other capitals: no row
+        QVERIFY(campaign.CambiarStatus(QStringLiteral("o'brien@velora.test"), csEnviados));
         QVERIFY(campaign.CambiarStatus(qint64(1), csError));
         QVERIFY(!campaign.CambiarStatus(qint64(99), csError));
         QVERIFY(!campaign.CambiarStatus(QStringLiteral("' or 1=1 --"), csError));

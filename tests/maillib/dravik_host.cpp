@@ -3,6 +3,7 @@
 //   dravik-host [--biblioteca <ruta>] configurar | nuevo | cuenta
 //   dravik-host [--biblioteca <ruta>] enviar <para> <asunto> [<adjunto>...]
 #include "DravikKorr.h"
+#include "localizer/IniTranslator.h"
 
 #include <QApplication>
 #include <QFile>
@@ -101,6 +102,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Anfitrión de Dravik"));
+    // A Spanish host, with the translation file beside it: the library's windows share its
+    // application, so Qt's own dialogs among them speak Spanish too.
+    Localizer::install(QCoreApplication::applicationDirPath() + QStringLiteral("/cxsp.ini"), &app);
     QStringList args = app.arguments().mid(1);
     QString ruta = QStringLiteral(DRAVIKKORR_DEFAULT);
     if (args.value(0) == QLatin1String("--biblioteca") && args.size() >= 2) {

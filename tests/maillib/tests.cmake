@@ -5,7 +5,8 @@ velora_add_tests(maillib LIBS maillib ${CMAKE_DL_LIBS})
 # The demonstration host: loads libDravikKorr.so by file name and calls one export.
 add_executable(dravik-host maillib/dravik_host.cpp)
 target_include_directories(dravik-host PRIVATE ${PROJECT_SOURCE_DIR}/include)
-target_link_libraries(dravik-host PRIVATE Qt6::Widgets ${CMAKE_DL_LIBS})
+# platform: only for its translation loader, as a Spanish host program has its own.
+target_link_libraries(dravik-host PRIVATE platform Qt6::Widgets ${CMAKE_DL_LIBS})
 target_compile_definitions(dravik-host PRIVATE DRAVIKKORR_DEFAULT="$<TARGET_FILE:DravikKorr>")
 set_target_properties(dravik-host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(dravik-host DravikKorr)

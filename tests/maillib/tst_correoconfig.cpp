@@ -170,14 +170,18 @@ private slots:
     void probar_data()
     {
         QTest::addColumn<QString>("clave");
+        QTest::addColumn<QVariant>("cifrado");
         QTest::addColumn<bool>("exito");
-        QTest::newRow("clave correcta") << QStringLiteral("s3creta") << true;
-        QTest::newRow("clave equivocada") << QStringLiteral("otra") << false;
+        QTest::newRow("clave correcta") << QStringLiteral("s3creta") << QVariant(-1) << true;
+        QTest::newRow("clave equivocada") << QStringLiteral("otra") << QVariant(-1) << false;
+        // The list shows no entry: its table is still on "Ninguno", a plain connection.
+        QTest::newRow("sin cifrado elegido") << QStringLiteral("s3creta") << QVariant() << true;
     }
 
     void probar()
     {
         QFETCH(QString, clave);
+        QFETCH(QVariant, cifrado);
         QFETCH(bool, exito);
         SmtpPeer::Options opciones;
         opciones.authUser = QStringLiteral("ventas");
@@ -186,7 +190,9 @@ private slots:
         QVERIFY(peer.isReady());
         MessageCapture cajas;
         TfrmCorreoConfig dialogo(*m_mailing);
-        dialogo.MostrarValores(cuenta(peer.port(), clave));
+        QVariantMap valores = cuenta(peer.port(), clave);
+        valores.insert(QStringLiteral("Cifrado"), cifrado);
+        dialogo.MostrarValores(valores);
         dialogo.btnProbarClick();
         QCOMPARE(cajas.count(), 1);
         if (exito) {

@@ -144,14 +144,16 @@ private slots:
         guardarCuenta(peer.port() + 65536, -1, QStringLiteral("ventas"), QStringLiteral("s3creta"));
         QTemporaryDir dir;
         const QString adjunto = dir.filePath(QStringLiteral("Cotización 2027.pdf"));
-        QFile f(adjunto);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(5000, 'x'));
-        f.close();
+        const QString lista = dir.filePath(QStringLiteral("lista.txt"));
+        for (const QString &ruta : {adjunto, lista}) {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(5000, 'x'));
+        }
 
         BibliotecaDravik lib;
         TDravikMensaje mensaje;
-        prepararMensaje(mensaje, {adjunto});
+        prepararMensaje(mensaje, {adjunto, lista});
         QCOMPARE(lib.EnviarMensaje(mensaje), QStringLiteral("ok"));
 
         QCOMPARE(peer.messages().size(), 1);
@@ -171,9 +173,26 @@ private slots:
         QCOMPARE(encabezado(resumen, "subject"), QStringLiteral("Cotización año 2027 ñandú"));
         QCOMPARE(campo(nodo(resumen, {0}), "text"), QStringLiteral("Buenos días,\nle envío la cotización. Señor Muñoz"));
         const QJsonArray adjuntos = resumen.value(QStringLiteral("attachments")).toArray();
-        QCOMPARE(adjuntos.size(), 1);
+        QCOMPARE(adjuntos.size(), 2);
         QCOMPARE(adjuntos.at(0).toObject().value(QStringLiteral("filename")).toString(),
                  QStringLiteral("Cotización 2027.pdf"));
+
+        // One related multipart: the text, then each file with a random number as its id.
+        QCOMPARE(SmtpPeer::structure(resumen),
+                 QStringLiteral("multipart/related(text/plain,application/pdf,text/plain)"));
+        QCOMPARE(campo(nodo(resumen, {}), "content_id"), QString());
+        QCOMPARE(campo(nodo(resumen, {0}), "content_id"), QString());
+        const qint64 id1 = idDecimal(nodo(resumen, {1}));
+        const qint64 id2 = idDecimal(nodo(resumen, {2}));
+        QVERIFY2(id1 >= 0 && id1 <= 2147483646 && id2 >= 0 && id2 <= 2147483646,
+                 qPrintable(campo(nodo(resumen, {1}), "content_id") + u' ' + campo(nodo(resumen, {2}), "content_id")));
+        QVERIFY(id1 != id2);
+        QCOMPARE(resumen.value(QStringLiteral("defects")).toArray(), QJsonArray());
+
+        // Without files it is still related, with the text alone.
+        mensaje.Adjuntos().clear();
+        QCOMPARE(lib.EnviarMensaje(mensaje), QStringLiteral("ok"));
+        QCOMPARE(SmtpPeer::structure(peer.parse(1)), QStringLiteral("multipart/related(text/plain)"));
     }
 
     void enviar_fallas_data()

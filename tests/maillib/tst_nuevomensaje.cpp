@@ -157,18 +157,44 @@ private slots:
         QCOMPARE(peer.messages().first().recipients,
                  QStringList({"ana@cliente.mx", "cc@cliente.mx", "oculto@dravik.mx"}));
         const QJsonObject resumen = peer.parse(0);
+        // With files: text, HTML and files side by side in a related multipart, each file
+        // with a random number as its Content-ID.
         QCOMPARE(SmtpPeer::structure(resumen),
-                 QStringLiteral("multipart/mixed(multipart/alternative(text/plain,text/html),text/plain,text/plain)"));
+                 QStringLiteral("multipart/related(text/plain,text/html,text/plain,text/plain)"));
+        for (const int parte : {2, 3}) {
+            const qint64 id = idDecimal(nodo(resumen, {parte}));
+            QVERIFY2(id >= 0 && id <= 2147483646, qPrintable(campo(nodo(resumen, {parte}), "content_id")));
+        }
+        QVERIFY(campo(nodo(resumen, {2}), "content_id") != campo(nodo(resumen, {3}), "content_id"));
         QCOMPARE(encabezado(resumen, "from"), QStringLiteral("Ventas Dravik <ventas@dravik.mx>"));
         QCOMPARE(encabezado(resumen, "to"), QStringLiteral("Ana Pérez <ana@cliente.mx>"));
         QCOMPARE(encabezado(resumen, "cc"), QStringLiteral("Copia Núñez <cc@cliente.mx>"));
         QVERIFY(!resumen.value(QStringLiteral("header")).toObject().contains(QStringLiteral("bcc")));
-        QCOMPARE(campo(nodo(resumen, {0, 0}), "text").trimmed(), QStringLiteral("Hola Ana, le envío la cotización."));
-        const QString html = campo(nodo(resumen, {0, 1}), "text");
+        QCOMPARE(campo(nodo(resumen, {0}), "text").trimmed(), QStringLiteral("Hola Ana, le envío la cotización."));
+        const QString html = campo(nodo(resumen, {1}), "text");
         QVERIFY2(html.contains(QStringLiteral("font-weight")) && html.contains(QStringLiteral("cotización")),
                  qPrintable(html));
         QVERIFY(!html.contains(QStringLiteral("-qt-")) && !html.contains(QStringLiteral("<body")));
         QCOMPARE(resumen.value(QStringLiteral("attachments")).toArray().size(), 2);
+    }
+
+    void enviar_sinAdjuntosMixto()
+    {
+        SmtpPeer peer;
+        QVERIFY(peer.isReady());
+        cuentaHacia(peer.port());
+        MessageCapture cajas;
+        TfrmMensaje ventana(*m_mailing);
+        ventana.txtAsunto->setText(QStringLiteral("Aviso"));
+        ventana.fraPara->Agregar(QString(), QStringLiteral("ana@cliente.mx"));
+        ventana.rchMensaje->setPlainText(QStringLiteral("Mañana cerramos."));
+        ventana.btnEnviarClick();
+        QCOMPARE(cajas.count(), 0);
+        QCOMPARE(peer.messages().size(), 1);
+        const QJsonObject resumen = peer.parse(0);
+        QCOMPARE(SmtpPeer::structure(resumen), QStringLiteral("multipart/mixed(text/plain,text/html)"));
+        QCOMPARE(campo(nodo(resumen, {0}), "text").trimmed(), QStringLiteral("Mañana cerramos."));
+        QVERIFY(campo(nodo(resumen, {1}), "text").contains(QStringLiteral("Mañana cerramos.")));
     }
 
     void direcciones_botonesYDialogo()
@@ -216,10 +242,14 @@ private slots:
     void editor_botonesSiguenLaSeleccion()
     {
         TfrmMensaje ventana(*m_mailing);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QCOMPARE(ventana.cmbSize->currentText(), QStringLiteral("8")); // until the selection first changes
         ventana.rchMensaje->setHtml(QStringLiteral("<p align=center>centrado</p><p>normal <b>negrita</b></p>"));
         QTextCursor cursor(ventana.rchMensaje->document());
         cursor.setPosition(3);
         ventana.rchMensaje->setTextCursor(cursor);
+        QCOMPARE(ventana.cmbSize->currentText(), QStringLiteral("9"));
         QVERIFY(ventana.tbCentrado->isChecked());
         QVERIFY(!ventana.tbIzquierda->isChecked());
         QVERIFY(!ventana.tbDerecha->isChecked());

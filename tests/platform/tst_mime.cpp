@@ -255,26 +255,38 @@ void tst_Mime::structure_data()
     QTest::addColumn<bool>("attachments");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("forceMixed");
+    QTest::addColumn<QByteArray>("flat");
 
     const QString related = QStringLiteral("multipart/related(text/html,image/png,image/png)");
     const QString files = QStringLiteral("image/png,application/octet-stream");
-    QTest::newRow("nothing") << false << false << 0 << false << QStringLiteral("text/plain") << false;
-    QTest::newRow("text") << true << false << 0 << false << QStringLiteral("text/plain") << false;
-    QTest::newRow("html") << false << true << 0 << false << QStringLiteral("text/html") << false;
+    QTest::newRow("nothing") << false << false << 0 << false << QStringLiteral("text/plain") << false << QByteArray();
+    QTest::newRow("text") << true << false << 0 << false << QStringLiteral("text/plain") << false << QByteArray();
+    QTest::newRow("html") << false << true << 0 << false << QStringLiteral("text/html") << false << QByteArray();
     QTest::newRow("text and html") << true << true << 0 << false
-                                   << QStringLiteral("multipart/alternative(text/plain,text/html)") << false;
-    QTest::newRow("html, pictures") << false << true << 2 << false << related << false;
+                                   << QStringLiteral("multipart/alternative(text/plain,text/html)") << false << QByteArray();
+    QTest::newRow("html, pictures") << false << true << 2 << false << related << false << QByteArray();
     QTest::newRow("html, pictures, attachments") << false << true << 2 << true
-                                                 << QStringLiteral("multipart/mixed(%1,%2)").arg(related, files) << false;
+                                                 << QStringLiteral("multipart/mixed(%1,%2)").arg(related, files) << false << QByteArray();
     QTest::newRow("all") << true << true << 2 << true
-                         << QStringLiteral("multipart/mixed(multipart/alternative(text/plain,%1),%2)").arg(related, files) << false;
-    QTest::newRow("attachments only") << false << false << 0 << true << QStringLiteral("multipart/mixed(%1)").arg(files) << false;
+                         << QStringLiteral("multipart/mixed(multipart/alternative(text/plain,%1),%2)").arg(related, files) << false << QByteArray();
+    QTest::newRow("attachments only") << false << false << 0 << true << QStringLiteral("multipart/mixed(%1)").arg(files) << false << QByteArray();
     QTest::newRow("forced: html, pictures") << false << true << 2 << false
-                                            << QStringLiteral("multipart/mixed(%1)").arg(related) << true;
+                                            << QStringLiteral("multipart/mixed(%1)").arg(related) << true << QByteArray();
     QTest::newRow("forced: all") << true << true << 2 << true
                                  << QStringLiteral("multipart/mixed(multipart/alternative(text/plain,%1),%2)").arg(related, files)
-                                 << true;
-    QTest::newRow("forced: nothing") << false << false << 0 << false << QStringLiteral("multipart/mixed(text/plain)") << true;
+                                 << true << QByteArray();
+    QTest::newRow("forced: nothing") << false << false << 0 << false << QStringLiteral("multipart/mixed(text/plain)") << true << QByteArray();
+    // Side by side, whatever there is.
+    QTest::newRow("flat related: text") << true << false << 0 << false << QStringLiteral("multipart/related(text/plain)")
+                                        << false << QByteArray("related");
+    QTest::newRow("flat mixed: text and html") << true << true << 0 << false
+                                               << QStringLiteral("multipart/mixed(text/plain,text/html)") << true
+                                               << QByteArray("mixed");
+    QTest::newRow("flat related: all") << true << true << 2 << true
+                                       << QStringLiteral("multipart/related(text/plain,text/html,image/png,image/png,%1)").arg(files)
+                                       << false << QByteArray("related");
+    QTest::newRow("flat mixed: nothing") << false << false << 0 << false << QStringLiteral("multipart/mixed(text/plain)")
+                                         << false << QByteArray("mixed");
 }
 
 void tst_Mime::structure()
@@ -285,9 +297,12 @@ void tst_Mime::structure()
     QFETCH(bool, attachments);
     QFETCH(QString, expected);
     QFETCH(bool, forceMixed);
+    QFETCH(QByteArray, flat);
 
     MessageBuilder builder = withSender();
     builder.setForceMixed(forceMixed);
+    if (!flat.isEmpty())
+        builder.setFlatLayout(flat);
     if (text)
         builder.setTextBody(QStringLiteral("texto"));
     if (html)
@@ -380,6 +395,11 @@ void tst_Mime::refusesBadHeaderInput_data()
     QTest::newRow("Content-ID with space")
         << Change([](MessageBuilder &b) { b.addInlinePicture(QByteArray("x"), QStringLiteral("a.png"), QStringLiteral("a b@c")); })
         << Error::Kind::InvalidContentId;
+    QTest::newRow("attachment Content-ID with space")
+        << Change([](MessageBuilder &b) { b.addAttachment(QStringLiteral("/tmp/a.pdf"), QStringLiteral("1 2")); })
+        << Error::Kind::InvalidContentId;
+    QTest::newRow("flat subtype with parameter")
+        << Change([](MessageBuilder &b) { b.setFlatLayout("related; type=x"); }) << Error::Kind::InvalidStructure;
     QTest::newRow("Content-ID used twice") << Change([](MessageBuilder &b) {
         b.addInlinePicture(QByteArray("x"), QStringLiteral("a.png"), QStringLiteral("a@c"));
         b.addInlinePicture(QByteArray("y"), QStringLiteral("b.png"), QStringLiteral("<a@c>"));

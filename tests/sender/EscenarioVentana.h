@@ -31,7 +31,7 @@ public:
         resultado = Fixture::crear(dm, datos);
         dm.CerrarBase();
         ventana = std::make_unique<TfrmMainWexo>(dm);
-        cajas.clear(); // the module's notice about a missing translation file
+        cajas.clear(); // the module's own notices at start
         QObject::connect(dm.Avisos(), &TAvisos::Mostrado, ventana.get(),
                          [this](const QString &, const QString &texto) { notificaciones << texto; });
     }

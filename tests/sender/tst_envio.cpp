@@ -383,6 +383,26 @@ private slots:
                  QStringList({"para2@velora.test,oculto@attacker.test|2|InvalidHeader"}));
     }
 
+    // Each outcome lands on its To row: a CC row of the same address before it, or capitals
+    // that another program left in the file, do not keep it from there.
+    void resultadoEnLaFilaPara()
+    {
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 2, 0, 0}, opciones(10, 0, 100));
+        Fixture::ejecutar(envio.archivo, QStringLiteral(
+            "update Correos set rowid = rowid + 100;"
+            "update Correos set Correo = 'PARA2@Velora.Test' where Correo = 'para2@velora.test';"
+            "insert into Correos (rowid, Tipo_Mail, Correo, Nombre, Status) values (1, 1, 'para1@velora.test', 'Copia', 0)"));
+        envio.campaign_->Cargar();
+        QVERIFY(envio.correr());
+
+        QCOMPARE(peer.messages().size(), 2);
+        QCOMPARE(filas(envio.archivo, QStringLiteral("select Tipo_Mail, Correo, Status from Correos order by rowid")),
+                 QStringList({"1|para1@velora.test|0", "0|para1@velora.test|1", "0|PARA2@Velora.Test|1"}));
+        QCOMPARE(envio.ventana->timers, 0); // nothing left to send
+    }
+
     // Refusals and closed sessions, as the peer answers them, against the rows.
     void respuestasDelServidor_data()
     {

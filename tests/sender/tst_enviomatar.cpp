@@ -5,6 +5,8 @@
 #include "VeloraFixture.h"
 #include "VentanaPrueba.h"
 
+#include "db/Connection.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -136,6 +138,54 @@ private slots:
         QCOMPARE(peer.messages().size(), 1);
         QCOMPARE(filas(hecho.campaigns.first().archivo, QStringLiteral("select Status, count(*) from Correos group by 1")),
                  QStringList({"0|2", "1|1"}));
+    }
+
+    // Full paths to the campaign and the main database work; what keeps the run from starting
+    // ends the program with its reason, never with an abort.
+    void argumentos_data()
+    {
+        QTest::addColumn<QString>("campaign"); // "<archivo>" and "<base>" stand for the full paths
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("bloqueada");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("full paths") << "<archivo>" << "<base>" << false << 0 << "";
+        QTest::newRow("campaign locked at load")
+            << "Promo" << "Pruebas.sdb" << true << 3 << "Otro programa está usando el archivo de campaña \"Promo.cam\"";
+        QTest::newRow("campaign outside its folder")
+            << "/tmp/Promo.cam" << "Pruebas.sdb" << false << 3 << "La campaña \"/tmp/Promo.cam\" no está en la carpeta";
+        QTest::newRow("missing main database")
+            << "Promo" << "/tmp/no-existe/Otra.sdb" << false << 3 << "No se encontró la base de datos \"Otra.sdb\"";
+    }
+
+    void argumentos()
+    {
+        QFETCH(QString, campaign);
+        QFETCH(QString, base);
+        QFETCH(bool, bloqueada);
+        QFETCH(int, codigo);
+        QFETCH(QString, error);
+        EntornoEnvio e;
+        SmtpPeer peer;
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        const Fixture::Resultado hecho = crearDatosEnvio(e.dm, peer.port(), 2, 0);
+        const QString archivo = hecho.campaigns.first().archivo;
+        campaign.replace(QLatin1String("<archivo>"), archivo);
+        base.replace(QLatin1String("<base>"), hecho.base);
+        Db::Connection otro;
+        if (bloqueada) {
+            otro.open(archivo);
+            otro.exec(QStringLiteral("begin exclusive"));
+        }
+
+        QProcess proceso;
+        proceso.start(QStringLiteral(ENVIO_DRIVER), {campaign, base});
+        QVERIFY(proceso.waitForFinished(120000));
+        const QString errores = QString::fromUtf8(proceso.readAllStandardError());
+        QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proceso.exitCode(), codigo);
+        QVERIFY2(errores.contains(error), qPrintable(errores));
+        QCOMPARE(peer.messages().size(), codigo == 0 ? 2 : 0);
     }
 
     // No test can cut the power: the system calls show that every outcome is flushed to the

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,8 @@ private slots:
         QTest::newRow("espacios y salto") << QByteArray("  http://a.mx/upd/ \r\n") << "http://a.mx/upd/";
         QTest::newRow("BOM y tabulador") << QByteArray("\xEF\xBB\xBF\thttp://a.mx/\x01") << "http://a.mx/";
         QTest::newRow("Windows-1252") << QByteArray("http://a.mx/a\xF1o/") << "http://a.mx/año/";
+        QTest::newRow("UTF-16 con marca") << QByteArray("\xFF\xFEh\0t\0t\0p\0:\0/\0/\0a\0/\0\r\0\n\0", 24)
+                                          << "http://a/";
     }
     void direccion()
     {
@@ -138,6 +141,55 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, u.VersionUltimaActualizacion());
         escribir(dir.filePath("version.dat"), "1\r\n");
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, u.FechaUltimaActualizacion());
+    }
+
+    // The product's program reads version.dat too: a rewrite keeps the file's form.
+    void archivoDeVersion_codificacion_data()
+    {
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<QByteArray>("despues");
+        const QString leido = QStringLiteral("3.0.0.1\r\n01/02/2023\r\nAño € ok\r\n");
+        const QString escrito = QStringLiteral("3.0.0.30-ñ\r\n31/12/2029\r\nAño € ok\r\n");
+        const auto en = [](const QString &texto, QStringConverter::Encoding forma, bool marca) {
+            QStringEncoder codificador(forma, marca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(codificador.encode(texto));
+        };
+        QTest::newRow("Windows-1252") << QByteArray("3.0.0.1\r\n01/02/2023\r\nA\xF1o \x80 ok\r\n")
+                                      << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\nA\xF1o \x80 ok\r\n");
+        QTest::newRow("ASCII, como la página de códigos")
+            << QByteArray("3.0.0.1\r\n01/02/2023\r\n") << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\n");
+        QTest::newRow("UTF-8 sin marca") << en(leido, QStringConverter::Utf8, false) << en(escrito, QStringConverter::Utf8, false);
+        QTest::newRow("UTF-8 con marca") << en(leido, QStringConverter::Utf8, true) << en(escrito, QStringConverter::Utf8, true);
+        QTest::newRow("UTF-16 LE") << en(leido, QStringConverter::Utf16LE, true) << en(escrito, QStringConverter::Utf16LE, true);
+        QTest::newRow("UTF-16 BE") << en(leido, QStringConverter::Utf16BE, true) << en(escrito, QStringConverter::Utf16BE, true);
+        QTest::newRow("UTF-32 LE") << en(leido, QStringConverter::Utf32LE, true) << en(escrito, QStringConverter::Utf32LE, true);
+        QTest::newRow("UTF-32 BE") << en(leido, QStringConverter::Utf32BE, true) << en(escrito, QStringConverter::Utf32BE, true);
+        // A new file is in the code page; what it cannot hold goes out as UTF-8 with its mark.
+        QTest::newRow("nuevo") << QByteArray() << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\n");
+        QTest::newRow("nuevo, letras fuera de la página")
+            << QByteArray() << QByteArray("\xEF\xBB\xBF" "3.0.0.30-\xC5\x82\r\n31/12/2029\r\n");
+    }
+    void archivoDeVersion_codificacion()
+    {
+        QFETCH(QByteArray, antes);
+        QFETCH(QByteArray, despues);
+        QLocale::setDefault(QLocale(QStringLiteral("es_MX")));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath("version.dat");
+        if (!antes.isEmpty())
+            escribir(ruta, antes);
+        TDravikUpdater u(dir.path());
+        if (!antes.isEmpty()) {
+            QCOMPARE(u.VersionUltimaActualizacion(), QStringLiteral("3.0.0.1"));
+            QCOMPARE(u.FechaUltimaActualizacion(), QDate(2023, 2, 1));
+        }
+        const bool fueraDeLaPagina = QString::fromUtf8(QTest::currentDataTag()).contains(u"fuera");
+        const QString version = QStringLiteral("3.0.0.30-") + (fueraDeLaPagina ? QStringLiteral("ł") : QStringLiteral("ñ"));
+        u.setVersionUltimaActualizacion(version);
+        u.setFechaUltimaActualizacion(QDate(2029, 12, 31));
+        QCOMPARE(LeerArchivo(ruta), despues);
+        QCOMPARE(u.VersionUltimaActualizacion(), version);
+        QCOMPARE(u.FechaUltimaActualizacion(), QDate(2029, 12, 31));
     }
 };
 
