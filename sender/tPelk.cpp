@@ -24,9 +24,9 @@
 #include <QSemaphore>
 #include <QScopeGuard>
 #include <QSet>
-#include <QTime>
 
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <optional>
@@ -45,7 +45,16 @@ constexpr int HilosDeCorreos = 1;
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
 
-constexpr const char *FormatoHora = "hh:mm:ss";
+// The wall clock as hh:mm:ss, through the C library: Qt looks at the zone file again for every
+// local time, and a run asks once a mail.
+QString HoraLocal()
+{
+    const std::time_t ahora = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&ahora, &local);
+    return QString::asprintf("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+}
+
 constexpr const char *FormatoEnviado = "ddd dd-MMM-yyyy HH:mm";
 
 QString mensajeDe(const std::exception &error)
@@ -398,7 +407,7 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         const bool conectado = !sinConexion || ConectarSMTP(opciones);
         const QString para = QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo());
         const QString enviandoA = QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
-                                      .arg(QTime::currentTime().toString(QString::fromLatin1(FormatoHora)),
+                                      .arg(HoraLocal(),
                                            campaign.Asunto(), registro.Nombre(), registro.Apellido());
         if (conectado)
             setMsg(enviandoA);
