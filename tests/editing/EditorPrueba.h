@@ -153,6 +153,11 @@ inline void documentoRepresentativo(TfraHTMLEditor &marco, const QString &carpet
     enter(marco);
     clic(marco, "btnIzquierda");
     escribir(marco, QStringLiteral("Estimado [NOMBRE]: la canción del niño, ¿qué tal? Año & <precios> \"especiales\"."));
+    // Typing after the heading goes on in its format, as in any word processor: back to the body's.
+    seleccionar(marco, QStringLiteral("Estimado [NOMBRE]: la canción del niño, ¿qué tal? Año & <precios> \"especiales\"."));
+    elegir(marco, "cmbFuente", QStringLiteral("Arial"));
+    elegir(marco, "cmbTamano", QStringLiteral("12"));
+    clic(marco, "btnNegrita");
     seleccionar(marco, QStringLiteral("canción"));
     clic(marco, "btnCursiva");
     seleccionar(marco, QStringLiteral("niño"));
