@@ -200,13 +200,19 @@ QByteArray checkedId(const QString &given, Error::Kind kind, const QString &what
     return match.captured(1).toLatin1();
 }
 
-// A random (version 4) UUID from the process's generator: ids need to be unique, not secret,
-// and the system's generator costs a device read per id.
-QByteArray uniqueId(const QByteArray &domain)
+// Sixteen bytes from the process's generator: ids and boundaries need to be unique, not
+// secret, and the system's generator costs a device read each.
+QByteArray randomBytes()
 {
     std::array<quint32, 4> words;
     QRandomGenerator::global()->fillRange(words.data(), words.size());
-    QByteArray bytes(reinterpret_cast<const char *>(words.data()), sizeof(words));
+    return QByteArray(reinterpret_cast<const char *>(words.data()), sizeof(words));
+}
+
+// A random (version 4) UUID.
+QByteArray uniqueId(const QByteArray &domain)
+{
+    QByteArray bytes = randomBytes();
     bytes[6] = char((bytes[6] & 0x0f) | 0x40); // version 4
     bytes[8] = char((bytes[8] & 0x3f) | 0x80); // RFC 4122 variant
     return QUuid::fromRfc4122(bytes).toByteArray(QUuid::Id128) + '@' + domain;
@@ -304,7 +310,12 @@ GObjectPtr<GMimeObject> textPart(const char *subtype, QString text)
 
 GObjectPtr<GMimeObject> multipart(const char *subtype)
 {
-    return GObjectPtr<GMimeObject>(GMIME_OBJECT(g_mime_multipart_new_with_subtype(subtype)));
+    GObjectPtr<GMimeObject> part(GMIME_OBJECT(g_mime_multipart_new_with_subtype(subtype)));
+    // GMime's own boundary costs a read of the system's random device per part. The "=-" start
+    // cannot occur in quoted-printable or base64 lines.
+    const QByteArray boundary = "=-" + randomBytes().toBase64(QByteArray::OmitTrailingEquals);
+    g_mime_multipart_set_boundary(GMIME_MULTIPART(part.get()), boundary.constData());
+    return part;
 }
 
 void add(GMimeObject *multipart, const GObjectPtr<GMimeObject> &part)
