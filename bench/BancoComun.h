@@ -31,12 +31,7 @@ inline void multiplicar(const QString &archivo, int n)
 inline QString crearCampaign(TdmWexo &dm, const QString &nombre, int destinatarios, quint16 puerto = 25)
 {
     Fixture::Datos datos;
-    Fixture::Cuenta cuenta;
-    cuenta.nombre = QStringLiteral("Banco");
-    cuenta.correo = QStringLiteral("banco@velora.test");
-    cuenta.servidor = QStringLiteral("127.0.0.1");
-    cuenta.puerto = puerto;
-    datos.cuentas << cuenta;
+    datos.cuentas << cuentaLocal(QStringLiteral("Banco"), QStringLiteral("banco@velora.test"), puerto);
     datos.campaigns << Fixture::Campaign{nombre, 1, 0, 0};
     constexpr int SinLimite = 100000000;
     datos.opciones = {{QStringLiteral("Correos_Bloque"), SinLimite}, {QStringLiteral("Espera_Correos"), 0},

@@ -365,6 +365,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     int cuentaDelDia = -1; // the day's count as last read or written; -1 to read it again
     TMemoriaEnvios &memoria = FDm->MemoriaEnvios();
     const TListaCorreos &recipients = campaign.Recipients();
+    // The same for every mail of the run.
+    const QString enviando = QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto());
+    const QString textoPausa = TextoPausa(opciones.esperaCorreos);
     // Calls into the window that follow one another go as one synchronous call: each costs
     // two thread switches, and a mail has a dozen of them.
     for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
@@ -389,7 +392,6 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (FDetener)
             break;
         const TDatosCorreo &registro = destinatario.value();
-        const QString enviando = QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto());
         // Right after the last mail's end the count read there still holds.
         const bool limite = i > opciones.correosBloque
             || (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) > opciones.totalCorreosDia;
@@ -536,7 +538,6 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         // reason than a full block).
         const bool pausa = i < opciones.correosBloque && !finDeBloque;
         const Reloj::time_point finPausa = Reloj::now() + std::chrono::seconds(opciones.esperaCorreos);
-        const QString textoPausa = TextoPausa(opciones.esperaCorreos);
         if (pausa)
             setMsg(textoPausa);
         Diferir([this, lineas, enviado, aplazado, cambio, pausa, textoPausa] {

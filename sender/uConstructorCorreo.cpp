@@ -299,27 +299,65 @@ void referenciasImagenes(const QString &texto, const QString &prefijo, Cada &&ca
     }
 }
 
-} // namespace
+// A text built from another with some of its ranges replaced, in order; the rest is copied
+// as it is, and only when something was replaced.
+class TEmpalme
+{
+public:
+    explicit TEmpalme(const QString &texto)
+        : m_texto(texto)
+    {
+    }
+    // The range [inicio, fin) goes; returns the result, for the caller to append what replaces it.
+    QString &Reemplazar(qsizetype inicio, qsizetype fin)
+    {
+        m_resultado.append(QStringView(m_texto).mid(m_copiado, inicio - m_copiado));
+        m_copiado = fin;
+        m_cambiado = true;
+        return m_resultado;
+    }
+    // Puts the result into `destino` (which may be the text itself); false, leaving it alone,
+    // when nothing was replaced.
+    bool Aplicar(QString &destino)
+    {
+        if (!m_cambiado)
+            return false;
+        m_resultado.append(QStringView(m_texto).mid(m_copiado));
+        destino = std::move(m_resultado);
+        return true;
+    }
 
-bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+private:
+    const QString &m_texto;
+    QString m_resultado;
+    qsizetype m_copiado = 0;
+    bool m_cambiado = false;
+};
+
+// ProcesarImagenes on the HTML as one text, CR LF after each line.
+bool procesarImagenes(Mime::MessageBuilder &msg, QString &texto, const QString &uid, const QString &rutaCampaigns)
 {
     const QString prefijo = uid + SufijoImagenes;
     const QString carpeta = rutaCampaigns + prefijo;
-    const QString texto = ListaTexto::Texto(html);
     QHash<QString, QString> cids; // file name -> Content-ID
-    QString resultado;
-    qsizetype copiado = 0;
+    TEmpalme empalme(texto);
     referenciasImagenes(texto, prefijo, [&](qsizetype p, qsizetype q, const QString &nombre) {
         auto cid = cids.constFind(nombre);
         if (cid == cids.cend())
             cid = cids.insert(nombre, msg.addInlinePicture(carpeta + nombre));
-        resultado.append(QStringView(texto).mid(copiado, p - copiado)).append(EsquemaCid).append(*cid);
-        copiado = q;
+        empalme.Reemplazar(p, q).append(EsquemaCid).append(*cid);
     });
-    if (cids.isEmpty())
+    return empalme.Aplicar(texto);
+}
+
+} // namespace
+
+bool ProcesarImagenes(Mime::MessageBuilder &msg, QStringList &html, const QString &uid, const QString &rutaCampaigns)
+{
+    QString texto = ListaTexto::Texto(html);
+    if (!procesarImagenes(msg, texto, uid, rutaCampaigns))
         return false;
-    resultado.append(QStringView(texto).mid(copiado));
-    html = ListaTexto::Lineas(resultado);
+    html = ListaTexto::Lineas(texto);
     return true;
 }
 
@@ -366,19 +404,16 @@ QString sinEntidades(QString texto)
         .replace(QLatin1String("&amp;"), QLatin1String("&"));
 }
 
-} // namespace
-
-QStringList QuitarImagenesLocales(QStringList &html)
+// QuitarImagenesLocales on the HTML as one text.
+QStringList quitarImagenesLocales(QString &texto)
 {
     // Quoted values may hold a ">" of their own.
     static const QRegularExpression imagen(QStringLiteral("<img\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*>"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression src(QStringLiteral("\\ssrc\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QString texto = ListaTexto::Texto(html);
     QStringList omitidas;
-    QString resultado;
-    qsizetype copiado = 0;
+    TEmpalme empalme(texto);
     for (auto it = imagen.globalMatch(texto); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QRegularExpressionMatch r = src.match(m.captured());
@@ -389,13 +424,20 @@ QStringList QuitarImagenesLocales(QStringList &html)
             continue;
         if (!omitidas.contains(referencia))
             omitidas << referencia;
-        resultado.append(QStringView(texto).mid(copiado, m.capturedStart() - copiado));
-        copiado = m.capturedEnd();
+        empalme.Reemplazar(m.capturedStart(), m.capturedEnd());
     }
-    if (omitidas.isEmpty())
-        return omitidas;
-    resultado.append(QStringView(texto).mid(copiado));
-    html = ListaTexto::Lineas(resultado);
+    empalme.Aplicar(texto);
+    return omitidas;
+}
+
+} // namespace
+
+QStringList QuitarImagenesLocales(QStringList &html)
+{
+    QString texto = ListaTexto::Texto(html);
+    const QStringList omitidas = quitarImagenesLocales(texto);
+    if (!omitidas.isEmpty())
+        html = ListaTexto::Lineas(texto);
     return omitidas;
 }
 
@@ -431,8 +473,12 @@ bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringLi
     texto = PersonalizacionContenido(std::move(texto), valores);
     html = CambiarAcentos(std::move(html));
 
-    const bool imagenes = ProcesarImagenes(msg, html, correo.UID, datos.RutaCampaigns);
-    const QStringList locales = QuitarImagenesLocales(html);
+    // One text for the steps that follow, the lines again only when they changed it.
+    QString cuerpo = ListaTexto::Texto(html);
+    const bool imagenes = procesarImagenes(msg, cuerpo, correo.UID, datos.RutaCampaigns);
+    const QStringList locales = quitarImagenesLocales(cuerpo);
+    if (imagenes || !locales.isEmpty())
+        html = ListaTexto::Lineas(cuerpo);
     if (omitidas)
         *omitidas << locales;
     const bool adjuntos = imagenes || !correo.Attachments.isEmpty();
@@ -440,7 +486,7 @@ bool ConstruirCorreo(Mime::MessageBuilder &msg, const TCorreo &correo, QStringLi
     // comes first as its alternative.
     if (!adjuntos)
         msg.setTextBody(ListaTexto::Texto(texto));
-    msg.setHtmlBody(ListaTexto::Texto(html));
+    msg.setHtmlBody(cuerpo);
     msg.setForceMixed(adjuntos);
     for (const QString &archivo : correo.Attachments)
         AgregarAdjunto(msg, archivo);

@@ -110,17 +110,23 @@ private:
     TCampaign *FCampaign;
 };
 
+// An account `nombre` <`correo`> on the SMTP server at `puerto` of this machine.
+inline Fixture::Cuenta cuentaLocal(const QString &nombre, const QString &correo, quint16 puerto)
+{
+    Fixture::Cuenta cuenta;
+    cuenta.nombre = nombre;
+    cuenta.correo = correo;
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = puerto;
+    return cuenta;
+}
+
 // A data folder with one account on the SMTP peer at `puerto` and the campaign "Promo" of
 // `destinatarios` To rows (and `cc` Cc rows), blocks of 100 mails `espera` seconds apart.
 inline Fixture::Resultado crearDatosEnvio(TdmWexo &dm, quint16 puerto, int destinatarios, int espera, int cc = 0)
 {
     Fixture::Datos datos;
-    Fixture::Cuenta cuenta;
-    cuenta.nombre = QStringLiteral("Cuenta A");
-    cuenta.correo = QStringLiteral("a@velora.test");
-    cuenta.servidor = QStringLiteral("127.0.0.1");
-    cuenta.puerto = puerto;
-    datos.cuentas << cuenta;
+    datos.cuentas << cuentaLocal(QStringLiteral("Cuenta A"), QStringLiteral("a@velora.test"), puerto);
     datos.campaigns << Fixture::Campaign{QStringLiteral("Promo"), destinatarios, cc, 0};
     datos.opciones = {{QStringLiteral("Correos_Bloque"), 100}, {QStringLiteral("Espera_Correos"), espera},
                       {QStringLiteral("Correos_Cambiar"), 100}};
