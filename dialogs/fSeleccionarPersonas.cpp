@@ -11,8 +11,6 @@ namespace {
 
 const QString Todos = QStringLiteral("Todos");
 const QString Ninguno = QStringLiteral("Ninguno");
-constexpr int TodasLasPersonas = 6;
-constexpr quint8 BitsConInterruptor = (1u << TodasLasPersonas) - 1;
 
 } // namespace
 
@@ -54,7 +52,7 @@ TfrmSeleccionarPersonas::TfrmSeleccionarPersonas(QWidget *parent)
 void TfrmSeleccionarPersonas::setMaximos(int maximos)
 {
     FfraPersonas->setMaximos(maximos);
-    btnSeleccionar->setVisible(maximos == TodasLasPersonas);
+    btnSeleccionar->setVisible(maximos == TfraPersonas::Total);
 }
 
 void TfrmSeleccionarPersonas::setPersonaSeleccionados(const TPersonaSeleccionados &personas)
@@ -66,7 +64,7 @@ void TfrmSeleccionarPersonas::setPersonaSeleccionados(const TPersonaSeleccionado
 
 void TfrmSeleccionarPersonas::ActualizarSeleccionar()
 {
-    btnSeleccionar->setText(FfraPersonas->Contador() == TodasLasPersonas ? Ninguno : Todos);
+    btnSeleccionar->setText(FfraPersonas->Contador() == TfraPersonas::Total ? Ninguno : Todos);
 }
 
 void TfrmSeleccionarPersonas::btnSeleccionarClick()
@@ -80,7 +78,7 @@ void TfrmSeleccionarPersonas::btnSeleccionarClick()
 void TfrmSeleccionarPersonas::btnAceptarClick()
 {
     // Bits 6 and 7 have no switch: they go back as they came.
-    const quint8 sinInterruptor = FPersonaSeleccionados.Personas().toByte() & ~BitsConInterruptor;
+    const quint8 sinInterruptor = FPersonaSeleccionados.Personas().toByte() & ~TfraPersonas::BitsConInterruptor;
     FPersonaSeleccionados.Assign(TPersonas(quint8(sinInterruptor | FfraPersonas->Personas().toByte())));
     accept();
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int TotalPersonas = 6;
 const char *const PropiedadPersona = "persona"; // the switch's person number, 1 to 6
 
 TPersona PersonaDe(int numero)
@@ -31,7 +30,7 @@ TfraPersonas::TfraPersonas(QWidget *parent)
 
     auto *rejilla = new QGridLayout(grpPersonas);
     rejilla->setHorizontalSpacing(18);
-    for (int n = 1; n <= TotalPersonas; ++n) {
+    for (int n = 1; n <= Total; ++n) {
         auto *swi = new TInterruptor(QStringLiteral("Persona %1").arg(n), grpPersonas);
         swi->setObjectName(QStringLiteral("swiPersona%1").arg(n));
         swi->setProperty(PropiedadPersona, n);
@@ -50,7 +49,7 @@ TfraPersonas::TfraPersonas(QWidget *parent)
 
 TInterruptor *TfraPersonas::Interruptor(int persona) const
 {
-    return persona >= 1 && persona <= TotalPersonas ? FInterruptores[persona - 1] : nullptr;
+    return persona >= 1 && persona <= Total ? FInterruptores[persona - 1] : nullptr;
 }
 
 void TfraPersonas::setPersonas(TPersonas personas)
@@ -59,7 +58,7 @@ void TfraPersonas::setPersonas(TPersonas personas)
         const QSignalBlocker bloqueo(this); // one change of the whole set, raised below
         SeleccionarNinguno();
         int encendidos = 0;
-        for (int n = 1; n <= TotalPersonas; ++n) {
+        for (int n = 1; n <= Total; ++n) {
             if (personas.contains(PersonaDe(n)) && encendidos < FMaximos) {
                 FInterruptores[n - 1]->setChecked(true);
                 ++encendidos;
@@ -82,13 +81,13 @@ void TfraPersonas::setMaximos(int maximos)
 {
     FMaximos = maximos;
     lblPersonas->setText(QStringLiteral("Seleccione un máximo de %1 Personas").arg(maximos));
-    lblPersonas->setVisible(maximos < TotalPersonas);
+    lblPersonas->setVisible(maximos < Total);
 }
 
 void TfraPersonas::Actualizar()
 {
     TPersonas personas;
-    for (int n = 1; n <= TotalPersonas; ++n) {
+    for (int n = 1; n <= Total; ++n) {
         if (FInterruptores[n - 1]->isChecked())
             personas.insert(PersonaDe(n));
     }
@@ -100,7 +99,7 @@ void TfraPersonas::Poner(bool encendido, int hasta)
     {
         const QSignalBlocker bloqueo(this);
         // Those going off first, so the limit leaves room for those going on.
-        for (int n = 1; n <= TotalPersonas; ++n) {
+        for (int n = 1; n <= Total; ++n) {
             if (!encendido || n > hasta)
                 FInterruptores[n - 1]->setChecked(false);
         }
@@ -114,7 +113,7 @@ void TfraPersonas::Poner(bool encendido, int hasta)
 
 void TfraPersonas::SeleccionarTodos()
 {
-    Poner(true, qMin(FMaximos, TotalPersonas));
+    Poner(true, qMin(FMaximos, Total));
 }
 
 void TfraPersonas::SeleccionarNinguno()

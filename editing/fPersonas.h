@@ -19,6 +19,10 @@ class TfraPersonas : public QWidget
 public:
     explicit TfraPersonas(QWidget *parent = nullptr);
 
+    // The persons with a switch, and their bits in Personas (0 to 5).
+    static constexpr int Total = 6;
+    static constexpr quint8 BitsConInterruptor = (1u << Total) - 1;
+
     // The switches that are on (bits 0 to 5).
     TPersonas Personas() const { return FPersonas; }
     // Switches person k on when bit k-1 is set, in ascending order while the limit allows;
@@ -52,7 +56,7 @@ private:
     void LimpiarErrores();
 
     QGroupBox *grpPersonas;
-    std::array<TInterruptor *, 6> FInterruptores{};
+    std::array<TInterruptor *, Total> FInterruptores{};
     QLabel *lblPersonas;
     TPersonas FPersonas;
     int FMaximos = 0;

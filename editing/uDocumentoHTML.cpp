@@ -205,6 +205,9 @@ QString textoVisible(const QString &texto)
 // with the editor's tab stops.
 QString conTabulaciones(const QString &html, qreal distancia)
 {
+    // Called for every line written: most hold no tab and need no pattern run.
+    if (!html.contains(u'\t'))
+        return html;
     static const QRegularExpression tabulaciones(QStringLiteral("(\\t+)"));
     QString r = html;
     r.replace(tabulaciones, QLatin1String("<span style=\"white-space:pre;tab-size:") + px(distancia)

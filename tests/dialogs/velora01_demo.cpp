@@ -10,9 +10,11 @@
 #include "Velora01Biblioteca.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTextStream>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -120,6 +122,10 @@ int main(int argc, char *argv[])
         ventana->setCentralWidget(new QLabel(QStringLiteral("Programa anfitrión de demostración")));
         ventana->resize(420, 160);
         ventana->show();
+        // A host calls the library once its window is on the screen: the dialogs centre on it.
+        QDeadlineTimer limite(2000);
+        while (!ventana->windowHandle()->isExposed() && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     bool resultado = false;
     try {

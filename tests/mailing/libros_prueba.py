@@ -59,7 +59,7 @@ def xlsx(ruta, filas, otra_hoja=True, encabezados=ENCABEZADOS):
     libro.save(ruta)
 
 
-def xls(ruta, filas, encabezados=ENCABEZADOS):
+def libro_xls(filas, encabezados=ENCABEZADOS):
     libro = xlwt.Workbook(encoding="utf-8")
     hoja = libro.add_sheet("Clientes")
     fecha = xlwt.easyxf(num_format_str="dd/mm/yyyy hh:mm")
@@ -78,6 +78,10 @@ def xls(ruta, filas, encabezados=ENCABEZADOS):
                 hoja.write(r, c, valor)
     libro.add_sheet("Otra")
     return libro
+
+
+def xls(ruta, filas, encabezados=ENCABEZADOS):
+    libro_xls(filas, encabezados).save(str(ruta))
 
 
 # --- a password-protected .xls --------------------------------------------------------------
@@ -142,7 +146,7 @@ def cifrar_biff(biff, contrasena):
 
 
 def xls_cifrado(ruta):
-    libro = xls(ruta, FILAS)
+    libro = libro_xls(FILAS)
     CompoundDoc.XlsDoc().save(str(ruta), cifrar_biff(libro.get_biff_data(), "secreto"))
 
 
@@ -204,10 +208,10 @@ def main():
     xlsx(carpeta / "Clientes.xlsx", FILAS)
     malas = [FILAS[0], ["Tlapalería Ruiz", "Puebla", "muchos", True, None, "ruiz@tlapa.mx", None, None]]
     xlsx(carpeta / "Malo.xlsx", malas, otra_hoja=False)
-    xls(carpeta / "Clientes.xls", FILAS).save(str(carpeta / "Clientes.xls"))
+    xls(carpeta / "Clientes.xls", FILAS)
     mixtas = ["RAZON_SOCIAL", "Empleados", "Actualizado", "Correo"]
     xlsx(carpeta / "Mixtas.xlsx", FILAS_MIXTAS, otra_hoja=False, encabezados=mixtas)
-    xls(carpeta / "Mixtas.xls", FILAS_MIXTAS, encabezados=mixtas).save(str(carpeta / "Mixtas.xls"))
+    xls(carpeta / "Mixtas.xls", FILAS_MIXTAS, encabezados=mixtas)
     xls_cifrado(carpeta / "Cifrado.xls")
     compartido(carpeta / "Compartido.xlsx")
     compartido(carpeta / "Danado.xlsx", HOJA_DANADA)

@@ -72,17 +72,26 @@ QStringList empresas(BasePrueba &base, const QString &columnas)
     return filas;
 }
 
-// The sheet "Clientes" of a workbook opened and mapped as a user would: the columns named like
-// company columns come pre-mapped, the others are chosen.
-void mapearClientes(TdmImportar &dm, const QString &archivo)
+// A sheet of a workbook opened as a user would: the columns named like company columns
+// come pre-mapped.
+void mapearHoja(TdmImportar &dm, const QString &archivo, const QString &hoja)
 {
     QVERIFY(dm.AbrirExcel(archivo));
-    QVERIFY(dm.AbrirHojaExcel(QStringLiteral("Clientes")));
+    QVERIFY(dm.AbrirHojaExcel(hoja));
     QStringList campos;
     QVERIFY(dm.ObtenerCamposHojaExcel(campos));
+    dm.memImportar()->Llenar(ColumnasEmpresas());
+    dm.memImportar()->AsignarCamposIguales(campos);
+}
+
+// The sheet "Clientes" mapped as a user would: the columns named like company columns come
+// pre-mapped, the others are chosen.
+void mapearClientes(TdmImportar &dm, const QString &archivo)
+{
+    mapearHoja(dm, archivo, QStringLiteral("Clientes"));
+    if (QTest::currentTestFailed())
+        return;
     TMapeoImportar *mapeo = dm.memImportar();
-    mapeo->Llenar(ColumnasEmpresas());
-    mapeo->AsignarCamposIguales(campos);
     const QList<QPair<QString, QString>> elegidos = {{"NUMERO_TRABAJADORES", "Empleados"},
                                                      {"FECHA_ACTUALIZACION", "Actualizado"},
                                                      {"EJECUTIVO_EMAIL_1", "Correo"}};
@@ -433,12 +442,9 @@ private slots:
             base.exec(QStringLiteral("pragma max_page_count = %1").arg(paginas.integer(0) + paginasLibres));
         }
         TdmImportar &dm = *base.dm.Importador()->dmImportar();
-        QVERIFY(dm.AbrirExcel(libro(archivo)));
-        QVERIFY(dm.AbrirHojaExcel(hoja));
-        QStringList campos;
-        QVERIFY(dm.ObtenerCamposHojaExcel(campos));
-        dm.memImportar()->Llenar(ColumnasEmpresas());
-        dm.memImportar()->AsignarCamposIguales(campos);
+        mapearHoja(dm, libro(archivo), hoja);
+        if (QTest::currentTestFailed())
+            return;
         try {
             dm.ImportarFilas({});
             QFAIL("imported");
