@@ -380,7 +380,7 @@ void TfrmMainUpdate::xbtIniciarClick()
         QApplication::beep();
     }
 
-    m_contando = false;
+    m_totalDescargas = 0;
     setHabilitados(true);
     Log(QStringLiteral("*** Finalizo la actualizacion: %1 ***").arg(horaLog()));
     guardarLog();
@@ -473,12 +473,11 @@ void TfrmMainUpdate::DescargarActualizacion()
     CursorEspera();
     Log(QStringLiteral("Descargar actualización"));
     const QString direccion = FUpdater->DireccionActualizacion();
-    QSet<QString> bajados;
+    QSet<QString> paquetes;
     for (int i = 0; i < FUpdater->TotalBins(); ++i)
-        bajados << FUpdater->Bin(i);
-    m_totalDescargas = static_cast<int>(bajados.size());
-    bajados.clear();
-    m_contando = true;
+        paquetes << FUpdater->Bin(i);
+    m_totalDescargas = static_cast<int>(paquetes.size());
+    QSet<QString> bajados;
     for (int i = 0; i < FUpdater->TotalBins(); ++i) {
         const QString paquete = FUpdater->Bin(i);
         const QString texto = QStringLiteral("Descargando %1...").arg(paquete);
@@ -491,7 +490,7 @@ void TfrmMainUpdate::DescargarActualizacion()
         extraer(descargado(paquete), preparado(kContenido + u'/' + paquete));
         bajados << paquete;
     }
-    m_contando = false;
+    m_totalDescargas = 0;
     Log(QStringLiteral("Listo"));
     Log(QString());
     lblTRES->show();
@@ -663,9 +662,9 @@ bool TfrmMainUpdate::httpWork(qint64 recibidos, qint64 total)
     const QString totalKb = locale.toString(FUltimaDescarga / 1024);
     const int porcentaje = FUltimaDescarga == 0 ? 0 : static_cast<int>(std::nearbyint(double(recibidos) / double(FUltimaDescarga) * 100.0));
     pbrUpdate->setValue(porcentaje);
-    lblDescarga->setText(m_contando ? QStringLiteral("Descargando (%1 de %2) %3 KB de %4 KB.")
-                                          .arg(FActual + 1).arg(m_totalDescargas).arg(recibido, totalKb)
-                                    : QStringLiteral("Descargando %1 KB de %2 KB.").arg(recibido, totalKb));
+    lblDescarga->setText(m_totalDescargas > 0 ? QStringLiteral("Descargando (%1 de %2) %3 KB de %4 KB.")
+                                                    .arg(FActual + 1).arg(m_totalDescargas).arg(recibido, totalKb)
+                                              : QStringLiteral("Descargando %1 KB de %2 KB.").arg(recibido, totalKb));
     return seguir();
 }
 

@@ -127,8 +127,8 @@ private:
     QStringList m_respaldos;
     QList<int> m_marcasRespaldo;
     QList<int> m_marcasAplicar;
-    // Step 2 shows "(k de n)" over the archives it really downloads; other downloads show none.
-    bool m_contando = false;
+    // Step 2 shows "(k de n)" over the n archives it really downloads; 0 outside step 2, whose
+    // downloads show no count.
     int m_totalDescargas = 0;
     int m_senalAlIniciar = 0;
     std::function<void(int)> m_trasRegistro;

@@ -251,8 +251,11 @@ void TIntercambio::registrar(const QByteArray &linea)
         m_tras(++m_registros);
 }
 
-void TIntercambio::borrarDiario()
+void TIntercambio::cerrar()
 {
+    // The staging folder first: a journal whose steps all ran has nothing left to do.
+    if (!m_preparacion.isEmpty() && m_preparacion != QLatin1String("."))
+        QDir(ruta(m_preparacion)).removeRecursively();
     m_diario.close();
     ::unlink(nombre(ruta(kDiario)).constData());
     sincronizar(m_carpeta.path(), true);
@@ -311,28 +314,27 @@ bool TIntercambio::deshechoEnArchivos(const Paso &paso) const
     return hay(ruta(paso.origen)) && !hay(ruta(paso.destino));
 }
 
-void TIntercambio::EjecutarHasta(int marca)
+bool TIntercambio::ejecutarHasta(int marca, QString &error)
 {
     for (; m_hechos < marca && m_hechos < m_pasos.size(); ++m_hechos) {
-        QString error;
         if (!hacer(m_pasos.at(m_hechos), error))
-            throw EActualizacion(error);
+            return false;
         registrar('+' + QByteArray::number(m_hechos));
     }
+    return true;
+}
+
+void TIntercambio::EjecutarHasta(int marca)
+{
+    QString error;
+    if (!ejecutarHasta(marca, error))
+        throw EActualizacion(error);
 }
 
 void TIntercambio::Terminar()
 {
     EjecutarHasta(Pasos());
-    // The staging folder first: a journal whose steps all ran has nothing left to do.
-    quitarPreparacion();
-    borrarDiario();
-}
-
-void TIntercambio::quitarPreparacion()
-{
-    if (!m_preparacion.isEmpty() && m_preparacion != QLatin1String("."))
-        QDir(ruta(m_preparacion)).removeRecursively();
+    cerrar();
 }
 
 QStringList TIntercambio::deshacerTodo(bool &completo)
@@ -362,10 +364,8 @@ QStringList TIntercambio::Deshacer()
         return {};
     bool completo = true;
     QStringList lineas = deshacerTodo(completo);
-    if (completo) {
-        quitarPreparacion();
-        borrarDiario();
-    }
+    if (completo)
+        cerrar();
     // When a file could not come back the journal stays, for the next start to try again.
     return lineas;
 }
@@ -434,16 +434,6 @@ bool TIntercambio::leerDiario(QString &error)
     return true;
 }
 
-bool TIntercambio::completar(QString &error)
-{
-    for (; m_hechos < m_pasos.size(); ++m_hechos) {
-        if (!hacer(m_pasos.at(m_hechos), error))
-            return false;
-        registrar('+' + QByteArray::number(m_hechos));
-    }
-    return true;
-}
-
 void TIntercambio::recuperar()
 {
     using R = Recuperacion::Resultado;
@@ -461,9 +451,8 @@ void TIntercambio::recuperar()
     const bool adelante = m_comenzado;
     lineas << QStringLiteral("Se encontró una actualización interrumpida (%1 de %2 pasos hechos).").arg(m_hechos).arg(m_pasos.size());
     m_comenzado = true;
-    if (adelante && completar(error)) {
-        quitarPreparacion();
-        borrarDiario();
+    if (adelante && ejecutarHasta(Pasos(), error)) {
+        cerrar();
         m_recuperado.resultado = R::Completada;
         lineas << QStringLiteral("Se terminó de aplicar la actualización interrumpida: la carpeta del programa tiene la versión nueva completa.");
     } else {
@@ -472,8 +461,7 @@ void TIntercambio::recuperar()
         bool completo = true;
         lineas << deshacerTodo(completo);
         if (completo) {
-            quitarPreparacion();
-            borrarDiario();
+            cerrar();
             m_recuperado.resultado = R::Deshecha;
             lineas << QStringLiteral("Se deshizo la actualización interrumpida: la carpeta del programa tiene la versión anterior completa.");
         } else {

@@ -100,7 +100,8 @@ private:
 
     void escribirDiario();
     void registrar(const QByteArray &linea);
-    void borrarDiario();
+    // Removes the staging folder, then the journal: the swap is over.
+    void cerrar();
     bool leerDiario(QString &error);
     void recuperar();
 
@@ -109,11 +110,10 @@ private:
     bool deshacer(const Paso &paso, QString &error) const;
     bool hechoEnArchivos(const Paso &paso) const;
     bool deshechoEnArchivos(const Paso &paso) const;
-    // Runs the rest of the journal forward; false when a step failed (`error` says which).
-    bool completar(QString &error);
+    // Runs the planned moves up to `marca` (exclusive); false when a step failed (`error` says which).
+    bool ejecutarHasta(int marca, QString &error);
     // Takes back every step that ran; the lines of what could not be.
     QStringList deshacerTodo(bool &completo);
-    void quitarPreparacion();
 
     QDir m_carpeta;
     FolderLock m_candado;

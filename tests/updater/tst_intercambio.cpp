@@ -2,6 +2,7 @@
 #include "uIntercambio.h"
 
 #include "FirmaPrueba.h"
+#include "Instalacion.h"
 #include "Servidores.h"
 #include "Fixtures.h"
 #include "HttpPeer.h"
@@ -87,10 +88,7 @@ class TstIntercambio : public QObject
         }
 
         QByteArray bin = "tesdra=paquete.zip\r\ndatos/config.txt=paquete.zip\r\n";
-        QList<EntradaZip> paquete{{"tesdra", "tesdra nuevo", 0755},
-                                  {"datos/config.txt", "config nueva"},
-                                  {"datos/nuevo/extra.txt", "extra"},
-                                  {"marcador", "#!/bin/sh\nexit 0\n", 0755}};
+        QList<EntradaZip> paquete = PaqueteNuevo("#!/bin/sh\nexit 0\n");
         if (tipo == Tipo::RenevaFalla) {
             // The last file cannot be put in place: the swap takes itself back.
             paquete << EntradaZip{"zz/bloqueo.txt", "x"};
@@ -108,18 +106,13 @@ class TstIntercambio : public QObject
         }
         if (servir) {
             servirZip(caso + "-fijo/updates/renup.zip", {{"renup", "renup nuevo", 0755}});
-            const QByteArray lista = "[Update]\r\nFecha=16/12/2026\r\nVersion=3.0.0.30\r\n[Bin]\r\n" + bin + "[EXE]\r\nMain=marcador\r\n";
-            m_firma->firmar(m_peer->addFile(caso + "/reneva.ini", lista));
+            m_firma->firmar(m_peer->addFile(caso + "/reneva.ini", ListaDeActualizacion(bin)));
             servirZip(caso + "/paquete.zip", paquete);
         }
 
         Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpsUrl("/" + caso + "/").toUtf8());
         Fixtures::writeFile(p.filePath("reneva.ini"), "[Update]\r\nVersion=3.0.0.29\r\n[Bin]\r\ntesdra=paquete.zip\r\n[EXE]\r\nMain=tesdra\r\n");
-        Fixtures::writeFile(p.filePath("version.dat"), "3.0.0.29\r\n01/12/2026\r\n");
-        Fixtures::writeFile(p.filePath("renup"), "renup viejo");
-        Fixtures::writeFile(p.filePath("tesdra"), "tesdra viejo");
-        Fixtures::writeFile(p.filePath("datos/config.txt"), "config vieja");
-        Fixtures::writeFile(p.filePath("paquete.zip"), "archivo de la actualización anterior");
+        EscribirInstalacionVieja(p.path());
         return e;
     }
 

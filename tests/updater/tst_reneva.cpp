@@ -1,6 +1,7 @@
 #include "fMainUpdate.h"
 
 #include "FirmaPrueba.h"
+#include "Instalacion.h"
 #include "Servidores.h"
 #include "Fixtures.h"
 #include "HttpPeer.h"
@@ -84,11 +85,6 @@ class TstReneva : public QObject
         return ServirZipFirmado(*m_peer, *m_firma, relativo, entradas);
     }
 
-    static QByteArray lista(const QByteArray &bin, const QByteArray &main = "marcador")
-    {
-        return "[Update]\r\nFecha=16/12/2026\r\nVersion=3.0.0.30\r\n[Bin]\r\n" + bin + "[EXE]\r\nMain=" + main + "\r\n";
-    }
-
     std::unique_ptr<Escenario> escenario()
     {
         auto e = std::make_unique<Escenario>();
@@ -99,22 +95,14 @@ class TstReneva : public QObject
         qputenv("DRAVIK_SERVIDOR_ACTUALIZACIONES", m_peer->httpUrl(QStringLiteral("/") + e->fijo).toUtf8());
 
         servirZip(e->fijo + QStringLiteral("/updates/renup.zip"), {{"renup", "renup nuevo", 0755}});
-        servir(e->servidor + QStringLiteral("reneva.ini"), lista("tesdra=paquete.zip\r\ndatos/config.txt=paquete.zip\r\n"));
-        servirZip(e->servidor + QStringLiteral("paquete.zip"),
-                  {{"tesdra", "tesdra nuevo", 0755},
-                   {"datos/config.txt", "config nueva"},
-                   {"datos/nuevo/extra.txt", "extra"},
-                   {"marcador", "#!/bin/sh\necho listo > marca.txt\n", 0755}});
+        servir(e->servidor + QStringLiteral("reneva.ini"), ListaDeActualizacion("tesdra=paquete.zip\r\ndatos/config.txt=paquete.zip\r\n"));
+        servirZip(e->servidor + QStringLiteral("paquete.zip"), PaqueteNuevo("#!/bin/sh\necho listo > marca.txt\n"));
 
         const QDir p(e->programa.path());
         Fixtures::writeFile(p.filePath("renup.dat"), e->base.toUtf8() + "\r\n");
         QFile::copy(m_firma->archivoConfianza(), p.filePath("firmantes.pem"));
-        Fixtures::writeFile(p.filePath("reneva.ini"), lista("tesdra=paquete.zip\r\n", "tesdra"));
-        Fixtures::writeFile(p.filePath("version.dat"), "3.0.0.29\r\n01/12/2026\r\n");
-        Fixtures::writeFile(p.filePath("renup"), "renup viejo");
-        Fixtures::writeFile(p.filePath("tesdra"), "tesdra viejo");
-        Fixtures::writeFile(p.filePath("datos/config.txt"), "config vieja");
-        Fixtures::writeFile(p.filePath("paquete.zip"), "archivo de la actualización anterior");
+        Fixtures::writeFile(p.filePath("reneva.ini"), ListaDeActualizacion("tesdra=paquete.zip\r\n", "tesdra"));
+        EscribirInstalacionVieja(p.path());
         return e;
     }
 
@@ -165,7 +153,7 @@ private slots:
         QVERIFY(respaldo("tesdra", "tesdra viejo"));
         QVERIFY(respaldo("datos/config.txt", "config vieja"));
         QVERIFY(respaldo("renup", "renup viejo"));
-        QVERIFY(respaldo("reneva.ini", lista("tesdra=paquete.zip\r\n", "tesdra")));
+        QVERIFY(respaldo("reneva.ini", ListaDeActualizacion("tesdra=paquete.zip\r\n", "tesdra")));
         QCOMPARE(LeerArchivo(p.filePath("reneva.ini")), LeerArchivo(QDir(m_peer->root()).filePath(e->servidor + "reneva.ini")));
         QCOMPARE(LeerArchivo(p.filePath("paquete.zip")), LeerArchivo(QDir(m_peer->root()).filePath(e->servidor + "paquete.zip")));
         QVERIFY(QFile::exists(p.filePath("renup.zip")));
@@ -243,7 +231,7 @@ private slots:
         int espera = 20;
 
         if (caso == "404") {
-            servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\ndatos/config.txt=falta.zip\r\n"));
+            servir(e->servidor + "reneva.ini", ListaDeActualizacion("tesdra=paquete.zip\r\ndatos/config.txt=falta.zip\r\n"));
         } else if (caso == "alterado") {
             QFile f(paquete);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -273,17 +261,17 @@ private slots:
             Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpUrl("/stall?f=").toUtf8());
             espera = 2;
         } else if (caso == "ejecutable") {
-            servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\n", "/bin/true"));
+            servir(e->servidor + "reneva.ini", ListaDeActualizacion("tesdra=paquete.zip\r\n", "/bin/true"));
         } else if (caso == "lento") {
             // One byte every 0.4 s over TLS: far below the floor, never silent.
             Fixtures::writeFile(p.filePath("renup.dat"), m_peer->httpsUrl("/trickle?bytes=100000&every=400&f=").toUtf8());
             espera = 2;
         } else if (caso == "binruta") {
-            servir(e->servidor + "reneva.ini", lista("tesdra=sub/paquete.zip\r\n"));
+            servir(e->servidor + "reneva.ini", ListaDeActualizacion("tesdra=sub/paquete.zip\r\n"));
         } else if (caso == "binnozip") {
-            servir(e->servidor + "reneva.ini", lista("tesdra=paquete.exe\r\n"));
+            servir(e->servidor + "reneva.ini", ListaDeActualizacion("tesdra=paquete.exe\r\n"));
         } else if (caso == "clavefuera") {
-            servir(e->servidor + "reneva.ini", lista("../fuera=paquete.zip\r\n"));
+            servir(e->servidor + "reneva.ini", ListaDeActualizacion("../fuera=paquete.zip\r\n"));
         } else if (caso == "disco") {
             servirZip(e->servidor + "paquete.zip", {{"tesdra", "nuevo", 0755}, {"grande.bin", QByteArray(4 << 20, '\0')}});
             limite = std::make_unique<LimiteDeArchivo>(1 << 20);
@@ -317,7 +305,7 @@ private slots:
         // An empty [EXE] Main applies the update and starts nothing.
         const auto e = escenario();
         const QDir p(e->programa.path());
-        servir(e->servidor + "reneva.ini", lista("tesdra=paquete.zip\r\n", ""));
+        servir(e->servidor + "reneva.ini", ListaDeActualizacion("tesdra=paquete.zip\r\n", ""));
         auto ventana = std::make_unique<TfrmMainUpdate>(e->programa.path());
         QSignalSpy terminado(ventana.get(), &TfrmMainUpdate::terminado);
         QTest::mouseClick(ventana->xbtIniciar, Qt::LeftButton);
@@ -436,7 +424,7 @@ private slots:
         TfrmMainUpdate ventana(e->programa.path());
         // Through a real transfer of a large body of known size, the texts follow its bytes.
         // Two entries of one archive: one download, and the counts say so.
-        servir(e->servidor + "reneva.ini", lista("tesdra=grande.zip\r\nmarcador=grande.zip\r\n"));
+        servir(e->servidor + "reneva.ini", ListaDeActualizacion("tesdra=grande.zip\r\nmarcador=grande.zip\r\n"));
         servirZip(e->servidor + "grande.zip", {{"tesdra", QByteArray(3 << 20, 'a'), 0755}, {"marcador", "#!/bin/sh\n", 0755}});
         QStringList textos;
         QTimer vigia;

@@ -25,10 +25,8 @@ class TstRenup : public QObject
     QString preparar(QTemporaryDir &programa, QString &fijo)
     {
         fijo = QStringLiteral("r%1").arg(++m_caso);
-        const QString zip = QDir(m_peer->root()).filePath(fijo + "/updates/renevaEXE.zip");
-        QDir().mkpath(QFileInfo(zip).path());
-        CrearZip(zip, {{"reneva", "#!/bin/sh\necho abierto > reneva-abierto.txt\n", 0755}});
-        m_firma->firmar(zip);
+        const QString zip = ServirZipFirmado(*m_peer, *m_firma, fijo + "/updates/renevaEXE.zip",
+                                             {{"reneva", "#!/bin/sh\necho abierto > reneva-abierto.txt\n", 0755}});
         const QDir p(programa.path());
         CopiarPrograma(QStringLiteral(RENUP_BIN), p.filePath("renup"));
         QFile::copy(m_firma->archivoConfianza(), p.filePath("firmantes.pem"));
