@@ -112,6 +112,16 @@ bool TdmSMTP::EnviarCorreo()
 
 bool TdmSMTP::EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente)
 {
+    return IniciarCorreo(msg, mensaje, siguiente) && TerminarCorreo();
+}
+
+bool TdmSMTP::TerminarCorreo()
+{
+    return smtp.finishMail() || Fallar(smtp.lastError());
+}
+
+bool TdmSMTP::IniciarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente)
+{
     const Smtp::Client::Envelope sobre = Sobre({msg.from().address, msg.recipients()});
     const Smtp::Client::Envelope proximo = Sobre(siguiente);
     // The session waits for another mail announced with the last one, or the server closed it
@@ -121,9 +131,8 @@ bool TdmSMTP::EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &me
         return false;
     if (Transaccion(sobre, mensaje, proximo))
         return true;
-    // A transaction that failed before any byte of its message went out cannot have been
-    // delivered: once more over a new session, unless the server refused it (a 421 only
-    // closes the session).
+    // A transaction that failed before its message went out cannot have been delivered: once
+    // more over a new session, unless the server refused it (a 421 only closes the session).
     const Smtp::Error error = smtp.lastError();
     const bool sinEntregar = error.step != Smtp::Step::EndOfData
         && (error.kind == Smtp::Error::Kind::SocketError || error.kind == Smtp::Error::Kind::Timeout
@@ -138,7 +147,7 @@ bool TdmSMTP::Transaccion(const Smtp::Client::Envelope &sobre, const QByteArray 
                           const Smtp::Client::Envelope &siguiente)
 {
     FRechazoTemporal = TRechazoTemporal::Ninguno;
-    return Autenticar() && smtp.sendMail(sobre.from, sobre.recipients, mensaje, siguiente);
+    return Autenticar() && smtp.startMail(sobre.from, sobre.recipients, mensaje, siguiente);
 }
 
 Smtp::Client::Envelope TdmSMTP::Sobre(const TSobre &sobre)

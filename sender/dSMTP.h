@@ -96,6 +96,12 @@ public:
     // pipelines, which saves it a round trip; when another mail comes instead, it goes over a
     // new connection to the same account.
     bool EnviarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente = {});
+    // The same in two halves, for a caller with work to do while the server takes the mail:
+    // IniciarCorreo returns once the mail is on its way (false: it failed as EnviarCorreo would,
+    // and nothing went out), TerminarCorreo waits for the server's verdict. Between the two
+    // only TerminarCorreo may use the connection.
+    bool IniciarCorreo(const Mime::MessageBuilder &msg, const QByteArray &mensaje, const TSobre &siguiente = {});
+    bool TerminarCorreo();
     // A message that could not be written: reported as a failed send. Returns false.
     bool FallarMensaje(const Mime::Error &error);
 

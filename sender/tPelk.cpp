@@ -36,11 +36,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Mails ordered ahead of the one going out, built one after the other on one thread of their
-// own: building a mail takes about as long as the rest of its work, so two orders keep that
-// thread busy, and a second thread measured no faster.
-constexpr int MailsPorAdelantado = 2;
-constexpr int HilosDeCorreos = 1;
+// Mails ordered ahead of the one going out, built on threads of their own: building a mail
+// takes longer than the rest of its work, so two threads build side by side, two orders each.
+constexpr int MailsPorAdelantado = 4;
+constexpr int HilosDeCorreos = 2;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
@@ -368,16 +367,29 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // The same for every mail of the run.
     const QString enviando = QStringLiteral("Enviando \"%1\"").arg(campaign.Asunto());
     const QString textoPausa = TextoPausa(opciones.esperaCorreos);
+    // A sent mail that the day's counter takes while the next mail goes out; taken before
+    // anything else when no mail follows.
+    std::optional<TCuentaPendiente> pendiente;
+    const auto contar = [&] {
+        if (const std::optional<TSinGuardar> sinCuenta = Contar(pendiente, cuentaDelDia))
+            GuardarEnviados(campaign, {*sinCuenta});
+    };
+    // Whether the recipient is still to send, as the file holds it: another run may have sent
+    // it since the rows were loaded. Leaves its row current.
+    const auto porEnviar = [&](const QString &correo) {
+        return campaign.FindPara(correo) && esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status")))
+            && esPorEnviar(campaign.StatusEnArchivo())
+            // Sent already; its outcome waits for the file.
+            && !memoria.TieneResultado(archivo, correo);
+    };
+    // The next recipient to send, looked at while the mail before it went out.
+    auto comprobado = recipients.cend();
     // Calls into the window that follow one another go as one synchronous call: each costs
     // two thread switches, and a mail has a dozen of them.
+    try {
     for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
         const QString &correo = destinatario.key();
-        // As the file holds it: another run may have sent it since the rows were loaded.
-        if (!campaign.FindPara(correo) || !esPorEnviar(campaign.getCorreoValor(QStringLiteral("Status")))
-            || !esPorEnviar(campaign.StatusEnArchivo()))
-            continue;
-        // Sent already; its outcome waits for the file.
-        if (memoria.TieneResultado(archivo, correo))
+        if (destinatario == comprobado ? !campaign.FindPara(correo) : !porEnviar(correo))
             continue;
         // Proves the file takes writes before the mail goes out, so a sent mail has its outcome.
         if (!escribible || campaign.Status() != csEnviando) {
@@ -406,6 +418,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             break;
 
         const bool sinConexion = !FdmSMTP->Conectado();
+        // A new connection takes longer than the count of the mail before.
+        if (sinConexion)
+            contar();
         const bool conectado = !sinConexion || ConectarSMTP(opciones);
         const QString para = QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo());
         const QString enviandoA = QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
@@ -422,25 +437,34 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         };
         // The account moves only in this thread's calls, and every move closes the connection:
         // over the same connection it is still the one read last. Then the main thread runs
-        // the calls while this mail is made ready and goes out; the next mail's calls wait for
-        // them, so the window sees every call in order.
+        // the calls while this mail goes out; the next mail's calls wait for them, so the
+        // window sees every call in order. They follow the count of the mail before.
+        bool avisados = sinConexion;
         if (sinConexion)
             EnPrincipal([&] {
                 LeerCuenta(datos);
                 avisos();
             });
-        else
-            EnPrincipalSinEsperar(avisos);
+        const auto ponerAlDia = [&] {
+            contar();
+            if (!std::exchange(avisados, true))
+                EnPrincipalSinEsperar(avisos);
+        };
 
         bool enviado = false;
         QString mensajeError = FdmSMTP->MensajeError();
         QString tipoError = FdmSMTP->TipoError();
         TdmSMTP::TRechazoTemporal temporal = FdmSMTP->RechazoTemporal();
         QStringList lineas; // report lines of this mail, shown with its outcome
+        std::optional<TSinGuardar> previo; // the count of the mail before, refused while this one went out
+        std::exception_ptr corte;          // what ended the run while this one went out
+        bool enCamino = false;             // this mail went out before the count of the one before
         if (conectado) {
             FAdjuntos = false;
-            if (FDetener)
+            if (FDetener) {
+                ponerAlDia();
                 break;
+            }
             ConstructorCorreo::TCorreoListo listo = preparador.Recoger(ConstructorCorreo::CorreoPara(
                 comun, registro, ConstructorCorreo::ValoresPersonalizacion(campaign), datos));
             if (listo.Error)
@@ -472,16 +496,44 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                     Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
                     sinAsegurar.erase(sinAsegurar.begin(), sinAsegurar.end() - 1);
                 }
-                if (FDetener)
+                if (FDetener) {
+                    ponerAlDia();
                     break;
-                enviado = listo.ErrorArchivo
-                    ? FdmSMTP->FallarMensaje(*listo.ErrorArchivo)
-                    : FdmSMTP->EnviarCorreo(listo.Msg, listo.Bytes, anunciar ? SiguienteSobre(preparador) : TSobre());
+                }
+                if (listo.ErrorArchivo) {
+                    enviado = FdmSMTP->FallarMensaje(*listo.ErrorArchivo);
+                } else {
+                    enCamino = FdmSMTP->IniciarCorreo(listo.Msg, listo.Bytes,
+                                                      anunciar ? SiguienteSobre(preparador) : TSobre());
+                    // While the server takes this mail, the one before is counted, the window
+                    // gets its calls and the next recipient is looked at; whatever goes wrong
+                    // there waits for this mail's verdict.
+                    if (enCamino) {
+                        try {
+                            previo = Contar(pendiente, cuentaDelDia);
+                            if (!std::exchange(avisados, true))
+                                EnPrincipalSinEsperar(avisos);
+                            if (opciones.esperaCorreos <= 0) {
+                                comprobado = std::next(destinatario);
+                                while (comprobado != recipients.cend() && !porEnviar(comprobado.key()))
+                                    ++comprobado;
+                            }
+                        } catch (...) {
+                            corte = std::current_exception();
+                        }
+                        enviado = FdmSMTP->TerminarCorreo();
+                    }
+                }
                 mensajeError = FdmSMTP->MensajeError();
                 tipoError = FdmSMTP->TipoError();
                 temporal = FdmSMTP->RechazoTemporal();
             }
         }
+        if (!enCamino)
+            ponerAlDia();
+        // The mail before could not be counted: kept with this mail, if it went out.
+        if (previo && !enviado)
+            GuardarEnviados(campaign, {*previo});
         TCambioCuenta cambio;
         bool finDeBloque = false;
         bool aplazado = false; // refused for now: tried again in a later block, no failure
@@ -489,18 +541,33 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
             // The day's count counts the mail also when its outcome cannot be written; what
             // cannot be saved now is kept for the next run.
             const TMemoriaEnvios::TValores valores = ValoresEnviado();
-            const QString sinFila = Escribir(campaign, valores);
+            const QDate dia = FDm->Hoy();
+            const QString sinFila = Escribir(campaign, correo, valores);
+            // The day's counter takes it while the next mail goes out, unless the run ends here.
+            const bool contarDespues = sinFila.isEmpty() && !previo && !corte && opciones.esperaCorreos <= 0;
             QString sinCuenta;
-            try {
-                cuentaDelDia = FDm->AumentarCorreoDia();
-            } catch (const std::exception &e) {
-                sinCuenta = mensajeDe(e);
+            if (!contarDespues) {
+                try {
+                    cuentaDelDia = FDm->AumentarCorreoDia(dia);
+                } catch (const std::exception &e) {
+                    sinCuenta = mensajeDe(e);
+                }
             }
-            if (!sinFila.isEmpty() || !sinCuenta.isEmpty()) {
+            if (previo || !sinFila.isEmpty() || !sinCuenta.isEmpty()) {
                 Diferir([this] { FVentana->CorrectoMas(); }); // it went out all the same
-                GuardarEnviado(campaign, {correo, sinFila.isEmpty() ? TMemoriaEnvios::TValores() : valores,
-                                          sinCuenta.isEmpty(), FDm->Hoy()},
-                               sinFila, sinCuenta);
+                QList<TSinGuardar> sinGuardar;
+                if (previo)
+                    sinGuardar << *previo;
+                if (!sinFila.isEmpty() || !sinCuenta.isEmpty())
+                    sinGuardar << TSinGuardar{{correo, sinFila.isEmpty() ? TMemoriaEnvios::TValores() : valores,
+                                               sinCuenta.isEmpty(), dia},
+                                              sinFila, sinCuenta};
+                GuardarEnviados(campaign, sinGuardar);
+            }
+            sinAsegurar.push_back(diario.flush());
+            if (contarDespues) {
+                pendiente = TCuentaPendiente{correo, dia};
+                cuentaDelDia = (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) + 1; // as it will be
             }
             memoria.OlvidarRechazos(archivo, correo);
             cambio = setEnviados(FEnviados + 1, opciones);
@@ -520,10 +587,12 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                     lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
                 lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
             }
-            if (const QString error = Escribir(campaign, aplazado ? ValoresPendiente(mensajeError, tipoError)
-                                                                  : ValoresError(mensajeError, tipoError));
+            if (const QString error = Escribir(campaign, correo,
+                                               aplazado ? ValoresPendiente(mensajeError, tipoError)
+                                                        : ValoresError(mensajeError, tipoError));
                 !error.isEmpty())
                 throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+            sinAsegurar.push_back(diario.flush());
             cambio = setErrores(FErrores + 1, opciones);
             // A server that asks the sender to slow down ends the block: the next one tries again.
             finDeBloque = temporal == TdmSMTP::TRechazoTemporal::Remitente;
@@ -532,8 +601,9 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                 FdmSMTP->Desconectar();
             }
         }
+        if (corte)
+            std::rethrow_exception(corte);
         escribible = true;
-        sinAsegurar.push_back(diario.flush());
         // The wait between two mails (also after the last one of a run that ends for another
         // reason than a full block).
         const bool pausa = i < opciones.correosBloque && !finDeBloque;
@@ -564,7 +634,14 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
         if (finDeBloque || FDetener || i >= opciones.correosBloque || cuentaDelDia >= opciones.totalCorreosDia)
             break;
     }
+    } catch (...) {
+        // A sent mail is counted whatever ended the run; when even that fails, what the user
+        // must know is that the mail went out.
+        contar();
+        throw;
+    }
 
+    contar();
     VaciarDiferidas();
     for (const std::uint64_t flush : sinAsegurar)
         Asegurar(diario, flush);
@@ -829,11 +906,13 @@ TMemoriaEnvios::TValores TPelkEnvioThread::ValoresPendiente(const QString &mensa
     return {{QStringLiteral("Mensaje"), mensajeError}, {QStringLiteral("TipoError"), tipoError}};
 }
 
-// The outcome into the current row as one UPDATE in autocommit, tried again once after a
+// The outcome into the row of `correo` as one UPDATE in autocommit, tried again once after a
 // moment (another program may hold the file). Returns why it could not be written, in words
-// for the user; empty when it was.
-QString TPelkEnvioThread::Escribir(TCampaign &campaign, const TMemoriaEnvios::TValores &valores)
+// for the user; empty when it was, or when the row is gone.
+QString TPelkEnvioThread::Escribir(TCampaign &campaign, const QString &correo, const TMemoriaEnvios::TValores &valores)
 {
+    if (!campaign.FindPara(correo))
+        return {};
     QString error;
     for (int intento = 0; intento < IntentosDeEscritura; ++intento) {
         if (intento > 0)
@@ -851,30 +930,67 @@ QString TPelkEnvioThread::Escribir(TCampaign &campaign, const TMemoriaEnvios::TV
     return error;
 }
 
-// A mail that went out but whose row (`sinFila`) or day's count (`sinCuenta`) could not be
-// written: kept where the next run finds it, which saves it before sending anything. The
-// campaign stops; the notice promises no more than what was kept. (Kept in memory only, the
-// program still skips that recipient while it runs, without saying so.)
-void TPelkEnvioThread::GuardarEnviado(const TCampaign &campaign, const TMemoriaEnvios::TResultado &resultado,
-                                      const QString &sinFila, const QString &sinCuenta)
+// The pending count of a sent mail, if any, into `cuentaDelDia`. Returns what could not be
+// counted, for GuardarEnviados; nothing when it was.
+std::optional<TPelkEnvioThread::TSinGuardar> TPelkEnvioThread::Contar(std::optional<TCuentaPendiente> &pendiente,
+                                                                     int &cuentaDelDia)
 {
-    const bool guardado = FDm->MemoriaEnvios().GuardarResultado(campaign.ArchivoCampaign(), resultado);
-    if (sinFila.isEmpty())
-        throw EDetenerEnvio(QStringLiteral("No se pudo anotar el correo enviado a %1 en el contador de correos del "
-                                           "día: %2 %3El envío de la campaña se detuvo.")
-                                .arg(resultado.Correo, sinCuenta,
-                                     guardado ? QStringLiteral("Se anotará al volver a enviar. ") : QString()));
-    if (guardado)
-        throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el "
-                                           "archivo de la campaña \"%2\". %3 No se volverá a enviar a ese "
-                                           "destinatario: el resultado se guardará al volver a enviar. El envío de "
-                                           "la campaña se detuvo.")
-                                .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
-    throw EDetenerEnvio(QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar en el archivo "
-                                       "de la campaña \"%2\" ni en ningún otro lugar. %3 Ese destinatario puede "
-                                       "recibir el correo otra vez si se vuelve a enviar la campaña. El envío de la "
-                                       "campaña se detuvo.")
-                            .arg(resultado.Correo, campaign.NombreCampaign(), sinFila));
+    if (!pendiente)
+        return std::nullopt;
+    const TCuentaPendiente enviado = *std::exchange(pendiente, std::nullopt);
+    try {
+        cuentaDelDia = FDm->AumentarCorreoDia(enviado.dia);
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        return TSinGuardar{{enviado.correo, {}, false, enviado.dia}, QString(), mensajeDe(e)};
+    }
+}
+
+// Mails that went out but whose row (`sinFila`) or day's count (`sinCuenta`) could not be
+// written: kept where the next run finds them, which saves them before sending anything. The
+// campaign stops; the notice promises no more than what was kept. (Kept in memory only, the
+// program still skips those recipients while it runs, without saying so.) At most two: a
+// mail that could not be counted, and the one that went out while it was being counted.
+void TPelkEnvioThread::GuardarEnviados(const TCampaign &campaign, const QList<TSinGuardar> &enviados)
+{
+    bool guardados = true;
+    QStringList correos;
+    for (const TSinGuardar &enviado : enviados) {
+        guardados = FDm->MemoriaEnvios().GuardarResultado(campaign.ArchivoCampaign(), enviado.resultado) && guardados;
+        correos << enviado.resultado.Correo;
+    }
+    const TSinGuardar &primero = enviados.first();
+    const QString a = correos.join(QStringLiteral(" y "));
+    const bool uno = enviados.size() == 1;
+    if (primero.sinFila.isEmpty())
+        throw EDetenerEnvio(QStringLiteral("%1 en el contador de correos del día: %2 %3El envío de la campaña se "
+                                           "detuvo.")
+                                .arg((uno ? QStringLiteral("No se pudo anotar el correo enviado a %1")
+                                          : QStringLiteral("No se pudieron anotar los correos enviados a %1"))
+                                         .arg(a),
+                                     primero.sinCuenta,
+                                     guardados ? (uno ? QStringLiteral("Se anotará al volver a enviar. ")
+                                                      : QStringLiteral("Se anotarán al volver a enviar. "))
+                                               : QString()));
+    const QString enviaron = uno ? QStringLiteral("El correo a %1 se envió, pero su resultado no se pudo guardar")
+                                 : QStringLiteral("Los correos a %1 se enviaron, pero sus resultados no se pudieron "
+                                                  "guardar");
+    if (guardados)
+        throw EDetenerEnvio(
+            QStringLiteral("%1 en el archivo de la campaña \"%2\". %3 %4 El envío de la campaña se detuvo.")
+                .arg(enviaron.arg(a), campaign.NombreCampaign(), primero.sinFila,
+                     uno ? QStringLiteral("No se volverá a enviar a ese destinatario: el resultado se guardará al "
+                                          "volver a enviar.")
+                         : QStringLiteral("No se volverá a enviar a esos destinatarios: los resultados se guardarán "
+                                          "al volver a enviar.")));
+    throw EDetenerEnvio(
+        QStringLiteral("%1 en el archivo de la campaña \"%2\" ni en ningún otro lugar. %3 %4 El envío de la campaña "
+                       "se detuvo.")
+            .arg(enviaron.arg(a), campaign.NombreCampaign(), primero.sinFila,
+                 uno ? QStringLiteral("Ese destinatario puede recibir el correo otra vez si se vuelve a enviar la "
+                                      "campaña.")
+                     : QStringLiteral("Esos destinatarios pueden recibir el correo otra vez si se vuelve a enviar la "
+                                      "campaña.")));
 }
 
 // Outcomes of sent mails that an earlier run could not save, before anything is sent; then
@@ -893,9 +1009,9 @@ void TPelkEnvioThread::EscribirResultadosGuardados(TCampaign &campaign, const QS
     if (guardados.isEmpty())
         return;
     for (const TMemoriaEnvios::TResultado &resultado : guardados) {
-        if (resultado.Valores.isEmpty() || !campaign.FindPara(resultado.Correo))
+        if (resultado.Valores.isEmpty())
             continue;
-        if (const QString error = Escribir(campaign, resultado.Valores); !error.isEmpty())
+        if (const QString error = Escribir(campaign, resultado.Correo, resultado.Valores); !error.isEmpty())
             throw EDetenerEnvio(TextoSinEscritura(campaign, error));
     }
     Asegurar(diario, diario.flush());

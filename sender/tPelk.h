@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -107,9 +108,22 @@ private:
     TMemoriaEnvios::TValores ValoresEnviado() const;
     static TMemoriaEnvios::TValores ValoresError(const QString &mensajeError, const QString &tipoError);
     static TMemoriaEnvios::TValores ValoresPendiente(const QString &mensajeError, const QString &tipoError);
-    QString Escribir(TCampaign &campaign, const TMemoriaEnvios::TValores &valores);
-    [[noreturn]] void GuardarEnviado(const TCampaign &campaign, const TMemoriaEnvios::TResultado &resultado,
-                                     const QString &sinFila, const QString &sinCuenta);
+    QString Escribir(TCampaign &campaign, const QString &correo, const TMemoriaEnvios::TValores &valores);
+    // A sent mail that the day's counter takes while the next mail goes out.
+    struct TCuentaPendiente
+    {
+        QString correo;
+        QDate dia; // the day it went out
+    };
+    // A sent mail whose outcome could not be written, and why.
+    struct TSinGuardar
+    {
+        TMemoriaEnvios::TResultado resultado;
+        QString sinFila;
+        QString sinCuenta;
+    };
+    std::optional<TSinGuardar> Contar(std::optional<TCuentaPendiente> &pendiente, int &cuentaDelDia);
+    [[noreturn]] void GuardarEnviados(const TCampaign &campaign, const QList<TSinGuardar> &enviados);
     void EscribirResultadosGuardados(TCampaign &campaign, const QString &archivo, Db::WriteAheadLog &diario);
     static QString TextoSinEscritura(const TCampaign &campaign, const QString &motivo);
     static QString MotivoDe(const QString &texto);

@@ -126,8 +126,7 @@ void WriteAheadLog::waitFlushed(std::uint64_t ticket)
 // is on the disk.
 void WriteAheadLog::flushLoop()
 {
-    const FileDescriptor log = openForSync(m_logFile);
-    const int openError = log.isValid() ? 0 : errno;
+    FileDescriptor log;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stop || m_asked > m_started; });
@@ -137,12 +136,18 @@ void WriteAheadLog::flushLoop()
         const std::uint64_t target = m_asked;
         m_started = target;
         lock.unlock();
-        int error = openError;
-        if (!error && ::fdatasync(log.get()) != 0)
+        int error = 0;
+        if (!log.isValid()) {
+            log = openForSync(m_logFile);
+            // No log yet: nothing was committed through it, so nothing waits for the disk.
+            if (!log.isValid() && errno != ENOENT)
+                error = errno;
+        }
+        if (log.isValid() && ::fdatasync(log.get()) != 0)
             error = errno;
         lock.lock();
         // The log file is new with the run: its name must reach the disk too.
-        if (!error && !m_folderSynced) {
+        if (!error && log.isValid() && !m_folderSynced) {
             m_folderSynced = true;
             lock.unlock();
             const FileDescriptor folder = openForSync(QFileInfo(m_logFile).absolutePath());

@@ -203,8 +203,8 @@ bool Client::hello()
 
 bool Client::login(const QString &user, const QString &password)
 {
-    if (m_announced)
-        abort(); // the server waits for the announced message's data
+    if (awaitingServer())
+        abort();
     if (!beginCall())
         return false;
     if (user.isEmpty())
@@ -237,8 +237,8 @@ bool Client::checkSession()
 {
     if (!isConnected())
         return false;
-    if (m_announced)
-        return true; // the replies to the announced envelope are due, not unasked
+    if (awaitingServer())
+        return true; // the replies to what was written are due, not unasked
     if (m_channel.isIdle(m_settings.replyTimeout))
         return true;
     m_ready = false;
@@ -257,6 +257,14 @@ bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipient
 bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message,
                       const Envelope &next)
 {
+    return startMail(from, recipients, message, next) && finishMail();
+}
+
+bool Client::startMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message,
+                       const Envelope &next)
+{
+    if (m_inFlight)
+        abort();
     const bool announced = announcedFits(from, recipients, message);
     // The server waits for the announced message's data: nothing else can follow it.
     if (m_announced && !announced)
@@ -305,8 +313,21 @@ bool Client::sendMail(const QByteArray &from, const QList<QByteArray> &recipient
     const QByteArray out = announce ? data + envelopeGroup("MAIL FROM:" + reversePath(next.from), next.recipients) : data;
     if (!m_channel.writeData(out, m_settings.dataTimeout))
         return channelFailure(Step::EndOfData);
+    m_inFlight = InFlight{announce ? std::optional<Envelope>(next) : std::nullopt};
+    return true;
+}
+
+bool Client::finishMail()
+{
+    if (!m_inFlight) {
+        m_error = Error();
+        m_error.kind = Error::Kind::NotConnected;
+        m_error.message = QStringLiteral("No hay ningún mensaje en camino al servidor SMTP.");
+        return false;
+    }
+    const std::optional<Envelope> next = std::exchange(m_inFlight, std::nullopt)->announced;
     const bool sent = expectReply(Step::EndOfData, m_settings.dataTimeout, {250});
-    if (announce && isConnected())
+    if (next && isConnected())
         m_announced = next;
     return sent;
 }
@@ -395,7 +416,7 @@ bool Client::announcedFits(const QByteArray &from, const QList<QByteArray> &reci
 void Client::disconnectFromServer()
 {
     // With an announced message pending, QUIT would be taken as its data.
-    if (m_channel.isOpen() && !m_announced)
+    if (m_channel.isOpen() && !awaitingServer())
         quietQuit();
     else
         abort();
@@ -404,6 +425,7 @@ void Client::disconnectFromServer()
 void Client::abort()
 {
     m_announced.reset();
+    m_inFlight.reset();
     m_channel.abort();
     m_ready = false;
 }
@@ -529,6 +551,7 @@ bool Client::settingsFailure(const QString &message)
 bool Client::channelFailure(Step step)
 {
     m_announced.reset();
+    m_inFlight.reset();
     m_ready = false;
     // The server's last words say more than the closed socket.
     if (const auto &said = m_channel.lastWords(); said && said->code >= 400)

@@ -68,6 +68,14 @@ public:
     // disconnectFromServer closes without QUIT.
     bool sendMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message,
                   const Envelope &next);
+    // sendMail in two halves, for a caller with work to do while the server takes the
+    // message: startMail returns once the message (and the announced envelope) is written,
+    // finishMail waits for the server's verdict on it. After a startMail that worked, only
+    // finishMail may follow; anything else drops the connection first, as the verdict was
+    // never read.
+    bool startMail(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message,
+                   const Envelope &next);
+    bool finishMail();
     // Whether the last sendMail announced an envelope that sendMail(from, recipients, message)
     // would not use.
     bool announcedOther(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message) const
@@ -116,8 +124,18 @@ private:
     bool replyFailure(Step step, const Reply &reply, const QByteArray &recipient = {});
     bool tlsFailure(Step step, const QString &message);
 
+    // The server waits for the data of a message, or is about to give its verdict on one:
+    // a command now would be taken as part of it.
+    bool awaitingServer() const { return m_announced || m_inFlight; }
+
     Channel m_channel;
     std::optional<Envelope> m_announced;
+    // A message written by startMail whose verdict is unread, with the envelope announced behind it.
+    struct InFlight
+    {
+        std::optional<Envelope> announced;
+    };
+    std::optional<InFlight> m_inFlight;
     Settings m_settings;
     QStringList m_extensions;
     Reply m_lastReply;

@@ -615,6 +615,47 @@ private slots:
         QCOMPARE(envio.e.dm.CorreosDeHoy(), 3);
     }
 
+    // The day's counter breaks while a mail goes out. The mail before is counted while this
+    // one travels, so both are kept for a later run: the notice says so, neither is sent
+    // again, and the next run counts them before sending the rest.
+    void contadorRotoEnCamino()
+    {
+        SmtpPeer::Options retenido;
+        retenido.holdAt = 2;
+        SmtpPeer peer(retenido);
+        QVERIFY2(peer.isReady(), qPrintable(peer.errorString()));
+        Envio envio({cuenta(u'a', peer.port())}, {Nombre, 4, 0, 0}, opciones(10, 0, 100));
+        const QString ini = envio.e.dm.ArchivoCorreos();
+        const QByteArray hoy = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).toUtf8();
+        int enviando = 0;
+        QVERIFY(envio.correr([&](TPelkEnvioThread &) {
+            envio.ventana->alLog = [&](const QString &linea) {
+                if (linea.startsWith(QLatin1String("Enviando (")) && ++enviando == 2) {
+                    Fixtures::writeFile(ini, "[Correos por dia]\r\n" + hoy + "=abc\r\n");
+                    peer.release();
+                }
+            };
+        }));
+        QCOMPARE(peer.messages().size(), 3);
+        QCOMPARE(envio.statusPara(), QStringList({"1", "1", "1", "0"}));
+        VentanaPrueba &v = *envio.ventana;
+        QCOMPARE(v.timers, 0);
+        QCOMPARE(v.detenciones.size(), 1);
+        QVERIFY2(v.detenciones.first().startsWith(
+                     QStringLiteral("No se pudieron anotar los correos enviados a para2@velora.test y "
+                                    "para3@velora.test en el contador de correos del día")),
+                 qPrintable(v.detenciones.first()));
+        QVERIFY2(v.detenciones.first().contains(QStringLiteral("Se anotarán al volver a enviar")),
+                 qPrintable(v.detenciones.first()));
+
+        Fixtures::writeFile(ini, "[Correos por dia]\r\n" + hoy + "=1\r\n");
+        QVERIFY(envio.correr());
+        QCOMPARE(peer.recipients(), QStringList({"para1@velora.test", "para2@velora.test", "para3@velora.test",
+                                                 "para4@velora.test"}));
+        QCOMPARE(envio.statusPara(), QStringList({"1", "1", "1", "1"}));
+        QCOMPARE(envio.e.dm.CorreosDeHoy(), 4);
+    }
+
     void limitesDeBloqueYDia_data()
     {
         QTest::addColumn<int>("bloque");
