@@ -7,6 +7,7 @@
 #include "uAvisos.h"
 #include "uCuentas.h"
 #include "uErrorBase.h"
+#include "uHoraLocal.h"
 #include "uIdioma.h"
 #include "uMyScreen.h"
 #include "uResumenCampaign.h"
@@ -183,7 +184,7 @@ QString clave(const QDate &dia)
 
 QDate TdmWexo::Hoy() const
 {
-    return m_relojDelSistema ? QDate::currentDate() : m_reloj().date();
+    return m_relojDelSistema ? AhoraLocal().fecha : m_reloj().date();
 }
 
 QString TdmWexo::ClaveDeHoy() const

@@ -18,6 +18,7 @@
 #include "uOpciones.h"
 #include "uPreparadorCorreo.h"
 #include "uVentanaEnvio.h"
+#include "uHoraLocal.h"
 #include "uIdioma.h"
 
 #include <QMutexLocker>
@@ -44,14 +45,11 @@ constexpr int HilosDeCorreos = 2;
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
 
-// The wall clock as hh:mm:ss, through the C library: Qt looks at the zone file again for every
-// local time, and a run asks once a mail.
+// The wall clock as hh:mm:ss.
 QString HoraLocal()
 {
-    const std::time_t ahora = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&ahora, &local);
-    return QString::asprintf("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    const QTime hora = AhoraLocal().hora;
+    return QString::asprintf("%02d:%02d:%02d", hora.hour(), hora.minute(), hora.second());
 }
 
 constexpr const char *FormatoEnviado = "ddd dd-MMM-yyyy HH:mm";
@@ -876,16 +874,17 @@ TPelkEnvioThread::TSobre TPelkEnvioThread::SiguienteSobre(const TPreparadorCorre
 // The columns of a sent mail's row.
 TMemoriaEnvios::TValores TPelkEnvioThread::ValoresEnviado() const
 {
-    const QDateTime ahoraMismo = QDateTime::currentDateTime();
+    const TMomentoLocal ahora = AhoraLocal();
     // The text shows the minute: written again only when it changes.
-    const qint64 minuto = ahoraMismo.date().toJulianDay() * 24 * 60 + ahoraMismo.time().hour() * 60
-        + ahoraMismo.time().minute();
+    const qint64 minuto = ahora.fecha.toJulianDay() * 24 * 60 + ahora.hora.hour() * 60 + ahora.hora.minute();
     if (minuto != FEnviadoEl.minuto)
         FEnviadoEl = {minuto, QStringLiteral("Enviado el %1")
-                                  .arg(LocaleProducto().toString(ahoraMismo, QString::fromLatin1(FormatoEnviado)))};
+                                  .arg(LocaleProducto().toString(QDateTime(ahora.fecha, ahora.hora),
+                                                                 QString::fromLatin1(FormatoEnviado)))};
     return {{QStringLiteral("Error"), false},
             {QStringLiteral("Status"), int(csEnviados)},
-            {QStringLiteral("FechaEnvio"), ahoraMismo},
+            // The stored form of a date, made here: the engine's layer would look at the zone again.
+            {QStringLiteral("FechaEnvio"), Db::Values::formatDateTime(ahora.fecha, ahora.hora)},
             {QStringLiteral("Mensaje"), FEnviadoEl.texto},
             {QStringLiteral("Enviado_Desde"), CuentaActual()},
             // A reply of an earlier try (a deferral) is no longer this row's outcome.
