@@ -477,8 +477,10 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                     lineas << ConstructorCorreo::TextoImagenOmitida(imagen);
                 }
             }
-            // With no wait between mails the next ones are built while this one goes out.
-            if (opciones.esperaCorreos <= 0)
+            // With no wait between mails the next ones are built while this one goes out; ordered
+            // here only when none is, so that the next envelope can go with this mail.
+            const bool encargar = opciones.esperaCorreos <= 0;
+            if (encargar && preparador.Encargos() == 0)
                 EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
             if (listo.ErrorEncabezado) {
                 // A header value this recipient's row cannot give: this mail fails, not the run.
@@ -504,14 +506,15 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
                     enCamino = FdmSMTP->IniciarCorreo(listo.Msg, listo.Bytes,
                                                       anunciar ? SiguienteSobre(preparador) : TSobre());
                     // While the server takes this mail, the one before is counted, the window
-                    // gets its calls and the next recipient is looked at; whatever goes wrong
-                    // there waits for this mail's verdict.
+                    // gets its calls, the next mails are ordered and the next recipient is
+                    // looked at; whatever goes wrong there waits for this mail's verdict.
                     if (enCamino) {
                         try {
                             previo = Contar(pendiente, cuentaDelDia);
                             if (!std::exchange(avisados, true))
                                 EnPrincipalSinEsperar(avisos);
-                            if (opciones.esperaCorreos <= 0) {
+                            if (encargar) {
+                                EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
                                 comprobado = std::next(destinatario);
                                 while (comprobado != recipients.cend() && !porEnviar(comprobado.key()))
                                     ++comprobado;
