@@ -71,7 +71,7 @@ WriteAheadLog::~WriteAheadLog()
             const std::lock_guard lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        m_asking.notify_all();
         for (std::thread &flusher : m_flushers)
             flusher.join();
     }
@@ -100,7 +100,7 @@ std::uint64_t WriteAheadLog::flush()
     }
     if (m_flushers.empty())
         startFlushers();
-    m_changed.notify_all();
+    m_asking.notify_one(); // one idle thread is enough
     return ticket;
 }
 
@@ -116,7 +116,7 @@ void WriteAheadLog::waitFlushed(std::uint64_t ticket)
     if (!m_active || ticket == 0)
         return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_done >= ticket || m_failure; });
+    m_flushed.wait(lock, [&] { return m_done >= ticket || m_failure; });
     if (m_failure)
         throw Error(IoErr, *m_failure);
 }
@@ -129,7 +129,7 @@ void WriteAheadLog::flushLoop()
     FileDescriptor log;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || m_asked > m_started; });
+        m_asking.wait(lock, [this] { return m_stop || m_asked > m_started; });
         if (m_asked == m_started)
             return; // stopped, with every flush asked for taken
 
@@ -158,7 +158,7 @@ void WriteAheadLog::flushLoop()
         if (error && !m_failure)
             m_failure = failure(m_logFile, error);
         m_done = std::max(m_done, target);
-        m_changed.notify_all();
+        m_flushed.notify_all();
     }
 }
 

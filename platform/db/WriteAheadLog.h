@@ -45,7 +45,8 @@ private:
 
     QString m_logFile;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_asking;  // a flush asked for, or the end: for the flushing threads
+    std::condition_variable m_flushed; // a flush done, or failed: for waitFlushed
     std::uint64_t m_asked = 0;
     std::uint64_t m_started = 0; // the newest flush a thread has taken
     std::uint64_t m_done = 0;    // every flush up to this one is on the disk
