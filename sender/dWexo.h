@@ -70,8 +70,8 @@ public:
     // (a whole number from 0 on), a line that is no ini line or a file that cannot be read
     // throws, so a damaged file cannot lift the day's limit.
     int CorreosDeHoy() const;
-    // Today's count plus one, read again first. Throws when the count cannot be read or written.
-    // The day's count after this mail.
+    // Today's count plus one, read again first; returns the new count. Throws when the count
+    // cannot be read or written.
     int AumentarCorreoDia();
     // The same for the count of `dia` (a mail whose count could not be written that day).
     int AumentarCorreoDia(const QDate &dia);

@@ -14,12 +14,12 @@
 #include "uCuentaSmtp.h"
 #include "uCuentas.h"
 #include "uErrorBase.h"
+#include "uHoraLocal.h"
 #include "uListaTexto.h"
 #include "uOpciones.h"
 #include "uPreparadorCorreo.h"
-#include "uVentanaEnvio.h"
-#include "uHoraLocal.h"
 #include "uIdioma.h"
+#include "uVentanaEnvio.h"
 
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -27,7 +27,6 @@
 #include <QSet>
 
 #include <chrono>
-#include <ctime>
 #include <deque>
 #include <exception>
 #include <optional>
@@ -385,256 +384,258 @@ void TPelkEnvioThread::Ejecutar(const TOpcionesEnvio &opciones, ConstructorCorre
     // Calls into the window that follow one another go as one synchronous call: each costs
     // two thread switches, and a mail has a dozen of them.
     try {
-    for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
-        const QString &correo = destinatario.key();
-        if (destinatario == comprobado ? !campaign.FindPara(correo) : !porEnviar(correo))
-            continue;
-        // Proves the file takes writes before the mail goes out, so a sent mail has its outcome.
-        if (!escribible || campaign.Status() != csEnviando) {
-            try {
-                campaign.setStatus(csEnviando);
-                FMarcoEnviando = true;
-            } catch (const std::exception &e) {
-                throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(campaign, e)));
+        for (auto destinatario = recipients.cbegin(); destinatario != recipients.cend(); ++destinatario) {
+            const QString &correo = destinatario.key();
+            if (destinatario == comprobado ? !campaign.FindPara(correo) : !porEnviar(correo))
+                continue;
+            // Proves the file takes writes before the mail goes out, so a sent mail has its outcome.
+            if (!escribible || campaign.Status() != csEnviando) {
+                try {
+                    campaign.setStatus(csEnviando);
+                    FMarcoEnviando = true;
+                } catch (const std::exception &e) {
+                    throw EDetenerEnvio(TextoSinEscritura(campaign, MotivoDe(campaign, e)));
+                }
+                escribible = true;
             }
-            escribible = true;
-        }
-        if (FDetener)
-            break;
-        const TDatosCorreo &registro = destinatario.value();
-        // Right after the last mail's end the count read there still holds.
-        const bool limite = i > opciones.correosBloque
-            || (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) > opciones.totalCorreosDia;
-        cuentaDelDia = -1;
-        setMsg(enviando);
-        Diferir([this, enviando, limite] {
-            FVentana->ActualizarMensaje(enviando);
-            if (!limite)
-                FVentana->IniciarTotales();
-        });
-        if (limite)
-            break;
-
-        const bool sinConexion = !FdmSMTP->Conectado();
-        // A new connection takes longer than the count of the mail before.
-        if (sinConexion)
-            contar();
-        const bool conectado = !sinConexion || ConectarSMTP(opciones);
-        const QString para = QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo());
-        const QString enviandoA = QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
-                                      .arg(HoraLocal(),
-                                           campaign.Asunto(), registro.Nombre(), registro.Apellido());
-        if (conectado)
-            setMsg(enviandoA);
-        const auto avisos = [this, conectado, para, enviandoA] {
-            FVentana->MostrarCuentaActual();
-            if (conectado) {
-                FVentana->ActualizarMensajeNoLog(para);
-                FVentana->ActualizarMensaje(enviandoA);
-            }
-        };
-        // The account moves only in this thread's calls, and every move closes the connection:
-        // over the same connection it is still the one read last. Then the main thread runs
-        // the calls while this mail goes out; the next mail's calls wait for them, so the
-        // window sees every call in order. They follow the count of the mail before.
-        bool avisados = sinConexion;
-        if (sinConexion)
-            EnPrincipal([&] {
-                LeerCuenta(datos);
-                avisos();
-            });
-        const auto ponerAlDia = [&] {
-            contar();
-            if (!std::exchange(avisados, true))
-                EnPrincipalSinEsperar(avisos);
-        };
-
-        bool enviado = false;
-        QString mensajeError = FdmSMTP->MensajeError();
-        QString tipoError = FdmSMTP->TipoError();
-        TdmSMTP::TRechazoTemporal temporal = FdmSMTP->RechazoTemporal();
-        QStringList lineas; // report lines of this mail, shown with its outcome
-        std::optional<TSinGuardar> previo; // the count of the mail before, refused while this one went out
-        std::exception_ptr corte;          // what ended the run while this one went out
-        bool enCamino = false;             // this mail went out before the count of the one before
-        if (conectado) {
-            FAdjuntos = false;
-            if (FDetener) {
-                ponerAlDia();
+            if (FDetener)
                 break;
-            }
-            ConstructorCorreo::TCorreoListo listo = preparador.Recoger(ConstructorCorreo::CorreoPara(
-                comun, registro, ConstructorCorreo::ValoresPersonalizacion(campaign), datos));
-            if (listo.Error)
-                std::rethrow_exception(listo.Error);
-            anunciar = anunciar && !listo.ErrorEncabezado && !listo.ErrorArchivo;
-            FBody = std::move(listo.Html);
-            FBodyText = std::move(listo.Texto);
-            FAdjuntos = listo.Adjuntos;
-            for (const QString &imagen : std::as_const(listo.ImagenesOmitidas)) {
-                if (!imagenesOmitidas.contains(imagen)) {
-                    imagenesOmitidas.insert(imagen);
-                    lineas << ConstructorCorreo::TextoImagenOmitida(imagen);
+            const TDatosCorreo &registro = destinatario.value();
+            // Right after the last mail's end the count read there still holds.
+            const bool limite = i > opciones.correosBloque
+                || (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) > opciones.totalCorreosDia;
+            cuentaDelDia = -1;
+            setMsg(enviando);
+            Diferir([this, enviando, limite] {
+                FVentana->ActualizarMensaje(enviando);
+                if (!limite)
+                    FVentana->IniciarTotales();
+            });
+            if (limite)
+                break;
+
+            const bool sinConexion = !FdmSMTP->Conectado();
+            // A new connection takes longer than the count of the mail before.
+            if (sinConexion)
+                contar();
+            const bool conectado = !sinConexion || ConectarSMTP(opciones);
+            const QString para =
+                QStringLiteral("Enviando \"%1\" para \"%2\"").arg(campaign.Asunto(), registro.Correo());
+            const QString enviandoA = QStringLiteral("Enviando (%1) \"%2\" para \"%3 %4\"")
+                                          .arg(HoraLocal(),
+                                               campaign.Asunto(), registro.Nombre(), registro.Apellido());
+            if (conectado)
+                setMsg(enviandoA);
+            const auto avisos = [this, conectado, para, enviandoA] {
+                FVentana->MostrarCuentaActual();
+                if (conectado) {
+                    FVentana->ActualizarMensajeNoLog(para);
+                    FVentana->ActualizarMensaje(enviandoA);
                 }
-            }
-            // With no wait between mails the next ones are built while this one goes out; ordered
-            // here only when none is, so that the next envelope can go with this mail.
-            const bool encargar = opciones.esperaCorreos <= 0;
-            if (encargar && preparador.Encargos() == 0)
-                EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
-            if (listo.ErrorEncabezado) {
-                // A header value this recipient's row cannot give: this mail fails, not the run.
-                const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(*listo.ErrorEncabezado);
-                mensajeError = fallo.MensajeError;
-                tipoError = fallo.TipoError;
-                temporal = TdmSMTP::TRechazoTemporal::Ninguno;
-            } else {
-                if (listo.ErrorArchivo && archivosCampaign.contains(listo.ErrorArchivo->path()))
-                    throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *listo.ErrorArchivo));
-                // At most this mail and the one before may lack their outcome on the disk.
-                if (sinAsegurar.size() >= 2) {
-                    Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
-                    sinAsegurar.erase(sinAsegurar.begin(), sinAsegurar.end() - 1);
-                }
+            };
+            // The account moves only in this thread's calls, and every move closes the connection:
+            // over the same connection it is still the one read last. Then the main thread runs
+            // the calls while this mail goes out; the next mail's calls wait for them, so the
+            // window sees every call in order. They follow the count of the mail before.
+            bool avisados = sinConexion;
+            if (sinConexion)
+                EnPrincipal([&] {
+                    LeerCuenta(datos);
+                    avisos();
+                });
+            const auto avisar = [&] {
+                if (!std::exchange(avisados, true))
+                    EnPrincipalSinEsperar(avisos);
+            };
+            const auto ponerAlDia = [&] {
+                contar();
+                avisar();
+            };
+
+            bool enviado = false;
+            QString mensajeError = FdmSMTP->MensajeError();
+            QString tipoError = FdmSMTP->TipoError();
+            TdmSMTP::TRechazoTemporal temporal = FdmSMTP->RechazoTemporal();
+            QStringList lineas; // report lines of this mail, shown with its outcome
+            std::optional<TSinGuardar> previo; // the count of the mail before, refused while this one went out
+            std::exception_ptr corte;          // what ended the run while this one went out
+            bool enCamino = false;             // this mail went out before the count of the one before
+            if (conectado) {
+                FAdjuntos = false;
                 if (FDetener) {
                     ponerAlDia();
                     break;
                 }
-                if (listo.ErrorArchivo) {
-                    enviado = FdmSMTP->FallarMensaje(*listo.ErrorArchivo);
-                } else {
-                    enCamino = FdmSMTP->IniciarCorreo(listo.Msg, listo.Bytes,
-                                                      anunciar ? SiguienteSobre(preparador) : TSobre());
-                    // While the server takes this mail, the one before is counted, the window
-                    // gets its calls, the next mails are ordered and the next recipient is
-                    // looked at; whatever goes wrong there waits for this mail's verdict.
-                    if (enCamino) {
-                        try {
-                            previo = Contar(pendiente, cuentaDelDia);
-                            if (!std::exchange(avisados, true))
-                                EnPrincipalSinEsperar(avisos);
-                            if (encargar) {
-                                EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
-                                comprobado = std::next(destinatario);
-                                while (comprobado != recipients.cend() && !porEnviar(comprobado.key()))
-                                    ++comprobado;
-                            }
-                        } catch (...) {
-                            corte = std::current_exception();
-                        }
-                        enviado = FdmSMTP->TerminarCorreo();
+                ConstructorCorreo::TCorreoListo listo = preparador.Recoger(ConstructorCorreo::CorreoPara(
+                    comun, registro, ConstructorCorreo::ValoresPersonalizacion(campaign), datos));
+                if (listo.Error)
+                    std::rethrow_exception(listo.Error);
+                anunciar = anunciar && !listo.ErrorEncabezado && !listo.ErrorArchivo;
+                FBody = std::move(listo.Html);
+                FBodyText = std::move(listo.Texto);
+                FAdjuntos = listo.Adjuntos;
+                for (const QString &imagen : std::as_const(listo.ImagenesOmitidas)) {
+                    if (!imagenesOmitidas.contains(imagen)) {
+                        imagenesOmitidas.insert(imagen);
+                        lineas << ConstructorCorreo::TextoImagenOmitida(imagen);
                     }
                 }
-                mensajeError = FdmSMTP->MensajeError();
-                tipoError = FdmSMTP->TipoError();
-                temporal = FdmSMTP->RechazoTemporal();
-            }
-        }
-        if (!enCamino)
-            ponerAlDia();
-        // The mail before could not be counted: kept with this mail, if it went out.
-        if (previo && !enviado)
-            GuardarEnviados(campaign, {*previo});
-        TCambioCuenta cambio;
-        bool finDeBloque = false;
-        bool aplazado = false; // refused for now: tried again in a later block, no failure
-        if (enviado) {
-            // The day's count counts the mail also when its outcome cannot be written; what
-            // cannot be saved now is kept for the next run.
-            const TMemoriaEnvios::TValores valores = ValoresEnviado();
-            const QDate dia = FDm->Hoy();
-            const QString sinFila = Escribir(campaign, correo, valores);
-            // The day's counter takes it while the next mail goes out, unless the run ends here.
-            const bool contarDespues = sinFila.isEmpty() && !previo && !corte && opciones.esperaCorreos <= 0;
-            QString sinCuenta;
-            if (!contarDespues) {
-                try {
-                    cuentaDelDia = FDm->AumentarCorreoDia(dia);
-                } catch (const std::exception &e) {
-                    sinCuenta = mensajeDe(e);
+                // With no wait between mails the next ones are built while this one goes out; ordered
+                // here only when none is, so that the next envelope can go with this mail.
+                const bool encargar = opciones.esperaCorreos <= 0;
+                if (encargar && preparador.Encargos() == 0)
+                    EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
+                if (listo.ErrorEncabezado) {
+                    // A header value this recipient's row cannot give: this mail fails, not the run.
+                    const CuentaSmtp::TFalloSmtp fallo = CuentaSmtp::Fallo(*listo.ErrorEncabezado);
+                    mensajeError = fallo.MensajeError;
+                    tipoError = fallo.TipoError;
+                    temporal = TdmSMTP::TRechazoTemporal::Ninguno;
+                } else {
+                    if (listo.ErrorArchivo && archivosCampaign.contains(listo.ErrorArchivo->path()))
+                        throw EDetenerEnvio(TextoArchivoCampaign(campaign.NombreCampaign(), *listo.ErrorArchivo));
+                    // At most this mail and the one before may lack their outcome on the disk.
+                    if (sinAsegurar.size() >= 2) {
+                        Asegurar(diario, sinAsegurar.at(sinAsegurar.size() - 2));
+                        sinAsegurar.erase(sinAsegurar.begin(), sinAsegurar.end() - 1);
+                    }
+                    if (FDetener) {
+                        ponerAlDia();
+                        break;
+                    }
+                    if (listo.ErrorArchivo) {
+                        enviado = FdmSMTP->FallarMensaje(*listo.ErrorArchivo);
+                    } else {
+                        enCamino = FdmSMTP->IniciarCorreo(listo.Msg, listo.Bytes,
+                                                          anunciar ? SiguienteSobre(preparador) : TSobre());
+                        // While the server takes this mail, the one before is counted, the window
+                        // gets its calls, the next mails are ordered and the next recipient is
+                        // looked at; whatever goes wrong there waits for this mail's verdict.
+                        if (enCamino) {
+                            try {
+                                previo = Contar(pendiente, cuentaDelDia);
+                                avisar();
+                                if (encargar) {
+                                    EncargarSiguientes(preparador, comun, recipients, destinatario, datos);
+                                    comprobado = std::next(destinatario);
+                                    while (comprobado != recipients.cend() && !porEnviar(comprobado.key()))
+                                        ++comprobado;
+                                }
+                            } catch (...) {
+                                corte = std::current_exception();
+                            }
+                            enviado = FdmSMTP->TerminarCorreo();
+                        }
+                    }
+                    mensajeError = FdmSMTP->MensajeError();
+                    tipoError = FdmSMTP->TipoError();
+                    temporal = FdmSMTP->RechazoTemporal();
                 }
             }
-            if (previo || !sinFila.isEmpty() || !sinCuenta.isEmpty()) {
-                Diferir([this] { FVentana->CorrectoMas(); }); // it went out all the same
-                QList<TSinGuardar> sinGuardar;
-                if (previo)
-                    sinGuardar << *previo;
-                if (!sinFila.isEmpty() || !sinCuenta.isEmpty())
-                    sinGuardar << TSinGuardar{{correo, sinFila.isEmpty() ? TMemoriaEnvios::TValores() : valores,
-                                               sinCuenta.isEmpty(), dia},
-                                              sinFila, sinCuenta};
-                GuardarEnviados(campaign, sinGuardar);
-            }
-            sinAsegurar.push_back(diario.flush());
-            if (contarDespues) {
-                pendiente = TCuentaPendiente{correo, dia};
-                cuentaDelDia = (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) + 1; // as it will be
-            }
-            memoria.OlvidarRechazos(archivo, correo);
-            cambio = setEnviados(FEnviados + 1, opciones);
-            ++i;
-        } else {
-            // A refusal for now leaves the recipient to send. A mailbox refused again and again
-            // fails in the end; a sender's limit is no fault of the recipient it hit.
-            aplazado = temporal == TdmSMTP::TRechazoTemporal::Remitente
-                || (temporal == TdmSMTP::TRechazoTemporal::Destinatario
-                    && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos);
-            if (aplazado) {
-                lineas << QStringLiteral("El servidor aplazó el correo a %1: %2. Se volverá a intentar en el "
-                                         "siguiente bloque.")
-                              .arg(correo, mensajeError);
+            if (!enCamino)
+                ponerAlDia();
+            // The mail before could not be counted: kept with this mail, if it went out.
+            if (previo && !enviado)
+                GuardarEnviados(campaign, {*previo});
+            TCambioCuenta cambio;
+            bool finDeBloque = false;
+            bool aplazado = false; // refused for now: tried again in a later block, no failure
+            if (enviado) {
+                // The day's count counts the mail also when its outcome cannot be written; what
+                // cannot be saved now is kept for the next run.
+                const TMemoriaEnvios::TValores valores = ValoresEnviado();
+                const QDate dia = FDm->Hoy();
+                const QString sinFila = Escribir(campaign, correo, valores);
+                // The day's counter takes it while the next mail goes out, unless the run ends here.
+                const bool contarDespues = sinFila.isEmpty() && !previo && !corte && opciones.esperaCorreos <= 0;
+                QString sinCuenta;
+                if (!contarDespues) {
+                    try {
+                        cuentaDelDia = FDm->AumentarCorreoDia(dia);
+                    } catch (const std::exception &e) {
+                        sinCuenta = mensajeDe(e);
+                    }
+                }
+                if (previo || !sinFila.isEmpty() || !sinCuenta.isEmpty()) {
+                    Diferir([this] { FVentana->CorrectoMas(); }); // it went out all the same
+                    QList<TSinGuardar> sinGuardar;
+                    if (previo)
+                        sinGuardar << *previo;
+                    if (!sinFila.isEmpty() || !sinCuenta.isEmpty())
+                        sinGuardar << TSinGuardar{{correo, sinFila.isEmpty() ? TMemoriaEnvios::TValores() : valores,
+                                                   sinCuenta.isEmpty(), dia},
+                                                  sinFila, sinCuenta};
+                    GuardarEnviados(campaign, sinGuardar);
+                }
+                if (contarDespues) {
+                    pendiente = TCuentaPendiente{correo, dia};
+                    cuentaDelDia = (cuentaDelDia >= 0 ? cuentaDelDia : FDm->CorreosDeHoy()) + 1; // as it will be
+                }
+                memoria.OlvidarRechazos(archivo, correo);
+                cambio = setEnviados(FEnviados + 1, opciones);
+                ++i;
             } else {
-                if (conectado)
-                    lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
-                lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
+                // A refusal for now leaves the recipient to send. A mailbox refused again and again
+                // fails in the end; a sender's limit is no fault of the recipient it hit.
+                aplazado = temporal == TdmSMTP::TRechazoTemporal::Remitente
+                    || (temporal == TdmSMTP::TRechazoTemporal::Destinatario
+                        && memoria.RechazoTemporal(archivo, correo) < RechazosTemporalesMaximos);
+                if (aplazado) {
+                    lineas << QStringLiteral("El servidor aplazó el correo a %1: %2. Se volverá a intentar en el "
+                                             "siguiente bloque.")
+                                  .arg(correo, mensajeError);
+                } else {
+                    if (conectado)
+                        lineas << QStringLiteral("Error en el correo: %1").arg(mensajeError);
+                    lineas << QStringLiteral("Error al enviar: %1").arg(mensajeError);
+                }
+                if (const QString error = Escribir(campaign, correo,
+                                                   aplazado ? ValoresPendiente(mensajeError, tipoError)
+                                                            : ValoresError(mensajeError, tipoError));
+                    !error.isEmpty())
+                    throw EDetenerEnvio(TextoSinEscritura(campaign, error));
+                cambio = setErrores(FErrores + 1, opciones);
+                // A server that asks the sender to slow down ends the block: the next one tries again.
+                finDeBloque = temporal == TdmSMTP::TRechazoTemporal::Remitente;
+                if (finDeBloque) {
+                    lineas << QStringLiteral("El servidor pidió esperar; el envío sigue en el siguiente bloque.");
+                    FdmSMTP->Desconectar();
+                }
             }
-            if (const QString error = Escribir(campaign, correo,
-                                               aplazado ? ValoresPendiente(mensajeError, tipoError)
-                                                        : ValoresError(mensajeError, tipoError));
-                !error.isEmpty())
-                throw EDetenerEnvio(TextoSinEscritura(campaign, error));
             sinAsegurar.push_back(diario.flush());
-            cambio = setErrores(FErrores + 1, opciones);
-            // A server that asks the sender to slow down ends the block: the next one tries again.
-            finDeBloque = temporal == TdmSMTP::TRechazoTemporal::Remitente;
-            if (finDeBloque) {
-                lineas << QStringLiteral("El servidor pidió esperar; el envío sigue en el siguiente bloque.");
-                FdmSMTP->Desconectar();
-            }
-        }
-        if (corte)
-            std::rethrow_exception(corte);
-        escribible = true;
-        // The wait between two mails (also after the last one of a run that ends for another
-        // reason than a full block).
-        const bool pausa = i < opciones.correosBloque && !finDeBloque;
-        const Reloj::time_point finPausa = Reloj::now() + std::chrono::seconds(opciones.esperaCorreos);
-        if (pausa)
-            setMsg(textoPausa);
-        Diferir([this, lineas, enviado, aplazado, cambio, pausa, textoPausa] {
-            for (const QString &linea : lineas)
-                FVentana->AgregarLog(linea);
-            if (enviado)
-                FVentana->CorrectoMas();
-            else if (!aplazado)
-                FVentana->ErrorMas();
-            AplicarCambio(cambio);
-            FVentana->IniciarTotales();
+            if (corte)
+                std::rethrow_exception(corte);
+            escribible = true;
+            // The wait between two mails (also after the last one of a run that ends for another
+            // reason than a full block).
+            const bool pausa = i < opciones.correosBloque && !finDeBloque;
+            const Reloj::time_point finPausa = Reloj::now() + std::chrono::seconds(opciones.esperaCorreos);
             if (pausa)
-                FVentana->ActualizarMensaje(textoPausa);
-        });
-        // With no wait the outcome goes to the window with the next mail's first calls.
-        if (pausa && opciones.esperaCorreos > 0) {
-            VaciarDiferidas();
-            EsperarPausa(finPausa, opciones.esperaCorreos);
-            escribible = false;
-            cuentaDelDia = -1; // another program may have sent meanwhile
+                setMsg(textoPausa);
+            Diferir([this, lineas, enviado, aplazado, cambio, pausa, textoPausa] {
+                for (const QString &linea : lineas)
+                    FVentana->AgregarLog(linea);
+                if (enviado)
+                    FVentana->CorrectoMas();
+                else if (!aplazado)
+                    FVentana->ErrorMas();
+                AplicarCambio(cambio);
+                FVentana->IniciarTotales();
+                if (pausa)
+                    FVentana->ActualizarMensaje(textoPausa);
+            });
+            // With no wait the outcome goes to the window with the next mail's first calls.
+            if (pausa && opciones.esperaCorreos > 0) {
+                VaciarDiferidas();
+                EsperarPausa(finPausa, opciones.esperaCorreos);
+                escribible = false;
+                cuentaDelDia = -1; // another program may have sent meanwhile
+            }
+            if (cuentaDelDia < 0)
+                cuentaDelDia = FDm->CorreosDeHoy();
+            if (finDeBloque || FDetener || i >= opciones.correosBloque || cuentaDelDia >= opciones.totalCorreosDia)
+                break;
         }
-        if (cuentaDelDia < 0)
-            cuentaDelDia = FDm->CorreosDeHoy();
-        if (finDeBloque || FDetener || i >= opciones.correosBloque || cuentaDelDia >= opciones.totalCorreosDia)
-            break;
-    }
     } catch (...) {
         // A sent mail is counted whatever ended the run; when even that fails, what the user
         // must know is that the mail went out.

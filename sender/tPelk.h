@@ -38,8 +38,9 @@ struct TDatosEnvio;
 // campaign.
 //
 // Every call into the window (except its three readers), into the campaign list, the
-// notifications and every move or read of the account store runs on the main thread while this
-// thread waits. The network work stays here.
+// notifications and every move or read of the account store runs on the main thread. This
+// thread waits for it, except for a mail's window calls, which the next calls wait for. The
+// network work stays here.
 class TPelkEnvioThread : public QThread
 {
     Q_OBJECT
