@@ -118,18 +118,13 @@ void TfrmImagenWeb::setURL(const QString &url)
 
 void TfrmImagenWeb::bedURLPropertiesButtonClick(int boton)
 {
-    btnAceptar->setEnabled(false);
-    if (boton == 0) {
+    if (boton == 0) // paste, then show
         bedURL->setText(QGuiApplication::clipboard()->text().trimmed());
-        boton = 1;
-    }
-    if (boton == 1)
-        MostrarImagen();
+    MostrarImagen();
 }
 
 void TfrmImagenWeb::MostrarImagen()
 {
-    FError.clear();
     // A newer request replaces the one running: that one is told to stop and its answer dropped.
     FCancelar->store(true);
     FCancelar = std::make_shared<std::atomic<bool>>(false);
@@ -152,14 +147,15 @@ void TfrmImagenWeb::Terminado()
         return;
     }
     QImage imagen;
+    QString error;
     if (resultado.ok() && !imagen.loadFromData(resultado.body))
-        FError = QStringLiteral("la respuesta no es una imagen");
+        error = QStringLiteral("la respuesta no es una imagen");
     else if (!resultado.ok())
-        FError = resultado.error == Http::Result::Error::HttpStatus ? QString::number(resultado.status) : resultado.message;
-    if (FError.isEmpty()) {
+        error = resultado.error == Http::Result::Error::HttpStatus ? QString::number(resultado.status) : resultado.message;
+    if (error.isEmpty()) {
         web->setPixmap(QPixmap::fromImage(imagen));
     } else {
-        lblMsg->setText(QStringLiteral("Error al cargar la imagen: %1").arg(FError));
+        lblMsg->setText(QStringLiteral("Error al cargar la imagen: %1").arg(error));
         web->clear();
         btnAceptar->setEnabled(false);
     }

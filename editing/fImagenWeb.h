@@ -42,7 +42,6 @@ private:
     void MostrarImagen();
     void Terminado();
 
-    QString FError;
     QLineEdit *bedURL;
     QLabel *web;
     QScrollArea *FMarco;

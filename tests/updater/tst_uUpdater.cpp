@@ -148,31 +148,39 @@ private slots:
     {
         QTest::addColumn<QByteArray>("antes");
         QTest::addColumn<QByteArray>("despues");
+        QTest::addColumn<QString>("version"); // the one written
         const QString leido = QStringLiteral("3.0.0.1\r\n01/02/2023\r\nAño € ok\r\n");
-        const QString escrito = QStringLiteral("3.0.0.30-ñ\r\n31/12/2029\r\nAño € ok\r\n");
-        const auto en = [](const QString &texto, QStringConverter::Encoding forma, bool marca) {
-            QStringEncoder codificador(forma, marca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
-            return QByteArray(codificador.encode(texto));
+        const QString nueva = QStringLiteral("3.0.0.30-ñ");
+        const QString escrito = nueva + QStringLiteral("\r\n31/12/2029\r\nAño € ok\r\n");
+        // The same texts in one of the Unicode forms.
+        const auto enForma = [&](const char *nombre, QStringConverter::Encoding forma, bool marca) {
+            const auto en = [&](const QString &texto) {
+                QStringEncoder codificador(forma, marca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+                return QByteArray(codificador.encode(texto));
+            };
+            QTest::newRow(nombre) << en(leido) << en(escrito) << nueva;
         };
         QTest::newRow("Windows-1252") << QByteArray("3.0.0.1\r\n01/02/2023\r\nA\xF1o \x80 ok\r\n")
-                                      << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\nA\xF1o \x80 ok\r\n");
+                                      << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\nA\xF1o \x80 ok\r\n") << nueva;
         QTest::newRow("ASCII, como la página de códigos")
-            << QByteArray("3.0.0.1\r\n01/02/2023\r\n") << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\n");
-        QTest::newRow("UTF-8 sin marca") << en(leido, QStringConverter::Utf8, false) << en(escrito, QStringConverter::Utf8, false);
-        QTest::newRow("UTF-8 con marca") << en(leido, QStringConverter::Utf8, true) << en(escrito, QStringConverter::Utf8, true);
-        QTest::newRow("UTF-16 LE") << en(leido, QStringConverter::Utf16LE, true) << en(escrito, QStringConverter::Utf16LE, true);
-        QTest::newRow("UTF-16 BE") << en(leido, QStringConverter::Utf16BE, true) << en(escrito, QStringConverter::Utf16BE, true);
-        QTest::newRow("UTF-32 LE") << en(leido, QStringConverter::Utf32LE, true) << en(escrito, QStringConverter::Utf32LE, true);
-        QTest::newRow("UTF-32 BE") << en(leido, QStringConverter::Utf32BE, true) << en(escrito, QStringConverter::Utf32BE, true);
+            << QByteArray("3.0.0.1\r\n01/02/2023\r\n") << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\n") << nueva;
+        enForma("UTF-8 sin marca", QStringConverter::Utf8, false);
+        enForma("UTF-8 con marca", QStringConverter::Utf8, true);
+        enForma("UTF-16 LE", QStringConverter::Utf16LE, true);
+        enForma("UTF-16 BE", QStringConverter::Utf16BE, true);
+        enForma("UTF-32 LE", QStringConverter::Utf32LE, true);
+        enForma("UTF-32 BE", QStringConverter::Utf32BE, true);
         // A new file is in the code page; what it cannot hold goes out as UTF-8 with its mark.
-        QTest::newRow("nuevo") << QByteArray() << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\n");
+        QTest::newRow("nuevo") << QByteArray() << QByteArray("3.0.0.30-\xF1\r\n31/12/2029\r\n") << nueva;
         QTest::newRow("nuevo, letras fuera de la página")
-            << QByteArray() << QByteArray("\xEF\xBB\xBF" "3.0.0.30-\xC5\x82\r\n31/12/2029\r\n");
+            << QByteArray() << QByteArray("\xEF\xBB\xBF" "3.0.0.30-\xC5\x82\r\n31/12/2029\r\n")
+            << QStringLiteral("3.0.0.30-ł");
     }
     void archivoDeVersion_codificacion()
     {
         QFETCH(QByteArray, antes);
         QFETCH(QByteArray, despues);
+        QFETCH(QString, version);
         QLocale::setDefault(QLocale(QStringLiteral("es_MX")));
         QTemporaryDir dir;
         const QString ruta = dir.filePath("version.dat");
@@ -183,8 +191,6 @@ private slots:
             QCOMPARE(u.VersionUltimaActualizacion(), QStringLiteral("3.0.0.1"));
             QCOMPARE(u.FechaUltimaActualizacion(), QDate(2023, 2, 1));
         }
-        const bool fueraDeLaPagina = QString::fromUtf8(QTest::currentDataTag()).contains(u"fuera");
-        const QString version = QStringLiteral("3.0.0.30-") + (fueraDeLaPagina ? QStringLiteral("ł") : QStringLiteral("ñ"));
         u.setVersionUltimaActualizacion(version);
         u.setFechaUltimaActualizacion(QDate(2029, 12, 31));
         QCOMPARE(LeerArchivo(ruta), despues);
