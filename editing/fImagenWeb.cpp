@@ -129,6 +129,7 @@ void TfrmImagenWeb::MostrarImagen()
     FCancelar->store(true);
     FCancelar = std::make_shared<std::atomic<bool>>(false);
     FDescarga.setFuture(QtConcurrent::run(descargar, bedURL->text().trimmed(), FCancelar));
+    lblMsg->clear(); // what an earlier load said is not about this one
     // As in a browser, the address may be taken while its picture is on its way; a failed
     // load takes that back.
     btnAceptar->setEnabled(true);

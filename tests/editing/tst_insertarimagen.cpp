@@ -493,6 +493,36 @@ private slots:
         QVERIFY(!hijo<QPushButton>(d, QStringLiteral("btnAceptar"))->isEnabled());
     }
 
+    // A failed preview's message goes with the next preview: a good picture shows alone.
+    void vistaPreviaTrasUnError()
+    {
+        TfrmInsertarImagen d(nullptr, carpeta());
+        QString mensajeFallo;
+        QString mensajeBien;
+        bool aceptable = false;
+        const QString falta = m_peer->httpsUrl(QStringLiteral("/falta.png"));
+        const QString logo = m_peer->httpsUrl(QStringLiteral("/logo.png"));
+        responder([&](QWidget *w) {
+            auto *web = qobject_cast<TfrmImagenWeb *>(w);
+            QVERIFY(web);
+            QSignalSpy fin(web, &TfrmImagenWeb::vistaTerminada);
+            auto *caja = hijo<QLineEdit>(*web, QStringLiteral("bedURL"));
+            auto *mensaje = hijo<QLabel>(*web, QStringLiteral("lblMsg"));
+            for (const auto &[url, texto] : {std::pair{falta, &mensajeFallo}, std::pair{logo, &mensajeBien}}) {
+                caja->setText(url);
+                QTest::keyClick(caja, Qt::Key_Return);
+                QVERIFY(fin.wait(20000));
+                *texto = mensaje->text();
+            }
+            aceptable = hijo<QPushButton>(*web, QStringLiteral("btnAceptar"))->isEnabled();
+            web->reject();
+        });
+        pulsar(d, "btnImagenWeb");
+        QVERIFY2(mensajeFallo.startsWith(QStringLiteral("Error al cargar la imagen")), qPrintable(mensajeFallo));
+        QCOMPARE(mensajeBien, QString());
+        QVERIFY(aceptable);
+    }
+
     // The request carries the dialog's headers: the answer is no picture, so it stays as the
     // working copy to look at.
     void encabezados()
