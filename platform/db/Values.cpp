@@ -183,10 +183,10 @@ DecodedTextFile decodeTextFileEncoding(QByteArrayView bytes)
                 return {text, m.ours};
         }
     }
+    if (!bytes.isValidUtf8())
+        return {decodeCp1252(bytes), TextEncoding::Windows1252};
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; });
-    if (!ascii && bytes.isValidUtf8())
-        return {QString::fromUtf8(bytes), TextEncoding::Utf8};
-    return {decodeText(bytes), TextEncoding::Windows1252};
+    return {QString::fromUtf8(bytes), ascii ? TextEncoding::Windows1252 : TextEncoding::Utf8};
 }
 
 std::optional<QByteArray> encodeTextFile(const QString &text, TextEncoding encoding)

@@ -292,9 +292,14 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
 // name stand for another file by now, the next read finds another stamp and reads that file.
 std::optional<FileStamp> IniFile::stampAfterWrite(const Snapshot &old, bool inPlace) const
 {
-    if (inPlace && m_inPlace.isValid() && m_inPlaceDevice == old.stamp.device && m_inPlaceInode == old.stamp.inode)
+    if (inPlace && inPlaceOn(old.stamp))
         return FileStamp::of(m_inPlace.get());
     return FileStamp::of(m_fileName);
+}
+
+bool IniFile::inPlaceOn(const FileStamp &stamp) const
+{
+    return m_inPlace.isValid() && m_inPlaceDevice == stamp.device && m_inPlaceInode == stamp.inode;
 }
 
 // The changed bytes alone, when the length stays and they lie in one page: the system copies a
@@ -316,16 +321,15 @@ bool IniFile::writeInPlace(const Snapshot &snapshot, const QByteArray &contents)
     if (page <= 0 || first / page != last / page)
         return false;
     // Kept open while the name stands for the same file: a counter is written many times a second.
-    if (!m_inPlace.isValid() || m_inPlaceDevice != snapshot.stamp.device || m_inPlaceInode != snapshot.stamp.inode) {
+    if (!inPlaceOn(snapshot.stamp)) {
         m_inPlace = FileDescriptor(::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CLOEXEC));
-        struct stat opened;
-        if (!m_inPlace.isValid() || ::fstat(m_inPlace.get(), &opened) != 0 || opened.st_dev != snapshot.stamp.device
-            || opened.st_ino != snapshot.stamp.inode) {
+        const std::optional<FileStamp> opened = m_inPlace.isValid() ? FileStamp::of(m_inPlace.get()) : std::nullopt;
+        if (!opened || opened->device != snapshot.stamp.device || opened->inode != snapshot.stamp.inode) {
             m_inPlace.close();
             return false;
         }
-        m_inPlaceDevice = opened.st_dev;
-        m_inPlaceInode = opened.st_ino;
+        m_inPlaceDevice = opened->device;
+        m_inPlaceInode = opened->inode;
     }
     const qsizetype length = last - first + 1;
     if (::pwrite(m_inPlace.get(), contents.constData() + first, size_t(length), off_t(first)) != length) {

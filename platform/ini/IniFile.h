@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-
 #include <optional>
 #include <utility>
 
@@ -84,6 +83,7 @@ private:
     void writeContents(const Snapshot &old, const QByteArray &contents);
     bool writeInPlace(const Snapshot &old, const QByteArray &contents);
     std::optional<FileStamp> stampAfterWrite(const Snapshot &old, bool inPlace) const;
+    bool inPlaceOn(const FileStamp &stamp) const; // m_inPlace is open on that file
     void replaceFile(const QByteArray &contents);
 
     QString m_fileName;
