@@ -80,32 +80,61 @@ QString damageOf(const QStringList &lines)
 
 } // namespace
 
+// A counter (Sync::ToSystem) is written many times a second: its times are never asked for
+// (see FileStamp::withoutTimes), and what tells whether it changed is its bytes, read again each
+// time; it is small. Any other file is read again only when its stamp changed.
+std::optional<FileStamp> IniFile::stampOf(const QString &path) const
+{
+    return m_sync == Sync::ToSystem ? FileStamp::withoutTimes(path) : FileStamp::of(path);
+}
+
+std::optional<FileStamp> IniFile::stampOf(int descriptor) const
+{
+    return m_sync == Sync::ToSystem ? FileStamp::withoutTimes(descriptor) : FileStamp::of(descriptor);
+}
+
 IniFile::Snapshot IniFile::snapshot() const
 {
-    const std::optional<FileStamp> stamp = FileStamp::of(m_fileName);
+    const std::optional<FileStamp> stamp = stampOf(m_fileName);
     if (!stamp) {
         m_last.reset();
         return {};
     }
-    if (m_last && m_last->stamp == *stamp)
+    const bool byBytes = m_sync == Sync::ToSystem;
+    if (!byBytes && m_last && m_last->stamp == *stamp)
         return *m_last;
 
     Snapshot unreadable;
-    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const FileDescriptor fd(::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isValid()) {
         unreadable.damage = QStringLiteral("no se puede leer: %1").arg(EOSError::TextoSistema(errno));
         return unreadable;
     }
-    QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (const std::optional<FileStamp> opened = stampOf(fd.get()); !opened || !opened->regular) {
         unreadable.damage = QStringLiteral("no es un archivo que pueda leerse");
         return unreadable;
     }
-    Snapshot read{*stamp, file.readAll(), {}, {}};
-    read.lines = linesOf(read.bytes);
-    read.damage = damageOf(read.lines);
+    Snapshot read{*stamp, {}, {}, {}};
+    // Read directly: QFile would ask for the times.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got > 0) {
+            read.bytes.append(buffer, got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            unreadable.damage = QStringLiteral("no se puede leer: %1").arg(EOSError::TextoSistema(errno));
+            return unreadable;
+        }
+    }
+    if (byBytes && m_last && m_last->stamp == *stamp && m_last->bytes == read.bytes) {
+        read.lines = m_last->lines;
+        read.damage = m_last->damage;
+    } else {
+        read.lines = linesOf(read.bytes);
+        read.damage = damageOf(read.lines);
+    }
     // Changed while being read: good for this call, not for the next.
     if (read.bytes.size() == stamp->size)
         m_last = read;
@@ -293,8 +322,8 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
 std::optional<FileStamp> IniFile::stampAfterWrite(const Snapshot &old, bool inPlace) const
 {
     if (inPlace && inPlaceOn(old.stamp))
-        return FileStamp::of(m_inPlace.get());
-    return FileStamp::of(m_fileName);
+        return stampOf(m_inPlace.get());
+    return stampOf(m_fileName);
 }
 
 bool IniFile::inPlaceOn(const FileStamp &stamp) const
@@ -323,7 +352,7 @@ bool IniFile::writeInPlace(const Snapshot &snapshot, const QByteArray &contents)
     // Kept open while the name stands for the same file: a counter is written many times a second.
     if (!inPlaceOn(snapshot.stamp)) {
         m_inPlace = FileDescriptor(::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CLOEXEC));
-        const std::optional<FileStamp> opened = m_inPlace.isValid() ? FileStamp::of(m_inPlace.get()) : std::nullopt;
+        const std::optional<FileStamp> opened = m_inPlace.isValid() ? stampOf(m_inPlace.get()) : std::nullopt;
         if (!opened || opened->device != snapshot.stamp.device || opened->inode != snapshot.stamp.inode) {
             m_inPlace.close();
             return false;

@@ -15,8 +15,8 @@
 
 // A Windows-style ini file: "[Section]" lines and "key=value" lines, section and key names
 // compared without regard to case. Every call looks at the file again, so values written by
-// another process or thread are seen; while its identity, size and times stay the same the
-// lines read last time are used. Writes keep every other line as it was. Thread-safe.
+// another process or thread are seen; while it stays as it was the lines read last time are
+// used. Writes keep every other line as it was. Thread-safe.
 // QSettings is not used: it escapes spaces in section names and treats '/' in keys as groups.
 class IniFile
 {
@@ -79,6 +79,8 @@ private:
     static std::optional<QString> valueIn(const QStringList &lines, const QString &section, const QString &key);
     static Checked checkedIn(const Snapshot &read, const QString &section, const QString &key);
     void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
+    std::optional<FileStamp> stampOf(const QString &path) const;
+    std::optional<FileStamp> stampOf(int descriptor) const;
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
     bool writeInPlace(const Snapshot &old, const QByteArray &contents);
