@@ -80,19 +80,28 @@ private:
     static Checked checkedIn(const Snapshot &read, const QString &section, const QString &key);
     void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
     std::optional<FileStamp> stampOf(const QString &path) const;
-    std::optional<FileStamp> stampOf(int descriptor) const;
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
     bool writeInPlace(const Snapshot &old, const QByteArray &contents);
     std::optional<FileStamp> stampAfterWrite(const Snapshot &old, bool inPlace) const;
-    bool inPlaceOn(const FileStamp &stamp) const; // m_inPlace is open on that file
     void replaceFile(const QByteArray &contents);
+
+    // A descriptor kept open on one file (device and inode) while the name stands for it.
+    struct KeptFile
+    {
+        FileDescriptor descriptor;
+        dev_t device = 0;
+        ino_t inode = 0;
+
+        bool open(const QString &path, int flags);
+        bool isOn(const FileStamp &stamp) const;
+        std::optional<QByteArray> readAll() const;
+    };
 
     QString m_fileName;
     Sync m_sync;
     mutable QMutex m_mutex;
     mutable std::optional<Snapshot> m_last;
-    FileDescriptor m_inPlace; // for writes in place, open on the file below
-    dev_t m_inPlaceDevice = 0;
-    ino_t m_inPlaceInode = 0;
+    mutable KeptFile m_reader; // a counter's reads
+    KeptFile m_inPlace;        // writes in place
 };
