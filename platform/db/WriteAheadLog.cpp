@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,17 @@ constexpr int IoErr = 10; // SQLite's SQLITE_IOERR
 // A commit waits for the flush under way and then its own, one and a half syncs on average;
 // a second thread starts its sync at once, so a commit waits about one.
 constexpr int Flushers = 2;
+// After a flush one thread watches for the next request this long before it sleeps: a run sends
+// a mail every few hundred microseconds, and waking a sleeping thread costs the caller a system
+// call and the flush its start.
+constexpr auto SpinTime = std::chrono::microseconds(250);
+
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 FileDescriptor openForSync(const QString &path)
 {
@@ -94,13 +106,16 @@ std::uint64_t WriteAheadLog::flush()
     if (!m_active)
         return 0;
     std::uint64_t ticket = 0;
+    bool wake = true;
     {
         const std::lock_guard lock(m_mutex);
         ticket = ++m_asked;
+        wake = !m_spinning;
     }
     if (m_flushers.empty())
         startFlushers();
-    m_asking.notify_one(); // one idle thread is enough
+    if (wake)
+        m_asking.notify_one(); // one idle thread is enough
     return ticket;
 }
 
@@ -129,6 +144,16 @@ void WriteAheadLog::flushLoop()
     FileDescriptor log;
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (!m_stop && m_asked == m_started && !m_spinning) {
+            m_spinning = true;
+            const std::uint64_t taken = m_started;
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + SpinTime;
+            while (m_asked.load(std::memory_order_acquire) == taken && std::chrono::steady_clock::now() < until)
+                cpuRelax();
+            lock.lock();
+            m_spinning = false;
+        }
         m_asking.wait(lock, [this] { return m_stop || m_asked > m_started; });
         if (m_asked == m_started)
             return; // stopped, with every flush asked for taken

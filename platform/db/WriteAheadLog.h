@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -47,8 +48,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_asking;  // a flush asked for, or the end: for the flushing threads
     std::condition_variable m_flushed; // a flush done, or failed: for waitFlushed
-    std::uint64_t m_asked = 0;
+    std::atomic<std::uint64_t> m_asked = 0; // written under m_mutex; read without it by a spinning thread
     std::uint64_t m_started = 0; // the newest flush a thread has taken
+    bool m_spinning = false;     // a flushing thread watches m_asked for a while before it sleeps
     std::uint64_t m_done = 0;    // every flush up to this one is on the disk
     std::optional<QString> m_failure; // the first flush that failed; later ones are not done
     bool m_folderSynced = false;

@@ -80,34 +80,91 @@ QString damageOf(const QStringList &lines)
 
 } // namespace
 
+// A counter (Sync::ToSystem) is written many times a second: its times are never asked for
+// (see FileStamp::withoutTimes), and what tells whether it changed is its bytes, read again each
+// time; it is small. Any other file is read again only when its stamp changed.
+std::optional<FileStamp> IniFile::stampOf(const QString &path) const
+{
+    return m_sync == Sync::ToSystem ? FileStamp::withoutTimes(path) : FileStamp::of(path);
+}
+
+// Opens the file for `flags` and notes which file it is; false (errno set) when it cannot.
+bool IniFile::KeptFile::open(const QString &path, int flags)
+{
+    descriptor = FileDescriptor(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK));
+    const std::optional<FileStamp> opened =
+        descriptor.isValid() ? FileStamp::withoutTimes(descriptor.get()) : std::nullopt;
+    if (!opened || !opened->regular) {
+        const int error = opened ? EINVAL : errno; // a folder or device put in its place
+        descriptor.close();
+        errno = error;
+        return false;
+    }
+    device = opened->device;
+    inode = opened->inode;
+    return true;
+}
+
+bool IniFile::KeptFile::isOn(const FileStamp &stamp) const
+{
+    return descriptor.isValid() && device == stamp.device && inode == stamp.inode;
+}
+
+// The whole file through `descriptor`, read directly: QFile would ask for the times.
+std::optional<QByteArray> IniFile::KeptFile::readAll() const
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::pread(descriptor.get(), buffer, sizeof buffer, off_t(bytes.size()));
+        if (got > 0)
+            bytes.append(buffer, got);
+        else if (got == 0)
+            return bytes;
+        else if (errno != EINTR)
+            return std::nullopt;
+    }
+}
+
 IniFile::Snapshot IniFile::snapshot() const
 {
-    const std::optional<FileStamp> stamp = FileStamp::of(m_fileName);
+    const std::optional<FileStamp> stamp = stampOf(m_fileName);
     if (!stamp) {
         m_last.reset();
         return {};
     }
-    if (m_last && m_last->stamp == *stamp)
+    const bool byBytes = m_sync == Sync::ToSystem;
+    if (!byBytes && m_last && m_last->stamp == *stamp)
         return *m_last;
 
     Snapshot unreadable;
-    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        unreadable.damage = QStringLiteral("no se puede leer: %1").arg(EOSError::TextoSistema(errno));
-        return unreadable;
-    }
-    QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!stamp->regular) {
         unreadable.damage = QStringLiteral("no es un archivo que pueda leerse");
         return unreadable;
     }
-    Snapshot read{*stamp, file.readAll(), {}, {}};
-    read.lines = linesOf(read.bytes);
-    read.damage = damageOf(read.lines);
-    // Changed while being read: good for this call, not for the next.
-    if (read.bytes.size() == stamp->size)
+    // A counter's reader stays open while the name stands for the same file.
+    KeptFile once;
+    KeptFile &reader = byBytes ? m_reader : once;
+    std::optional<QByteArray> bytes;
+    if (reader.isOn(*stamp) || reader.open(m_fileName, O_RDONLY))
+        bytes = reader.readAll();
+    if (!bytes) {
+        const int error = errno;
+        reader.descriptor.close();
+        unreadable.damage = QStringLiteral("no se puede leer: %1").arg(EOSError::TextoSistema(error));
+        return unreadable;
+    }
+    const bool same = reader.isOn(*stamp); // else put in its place since it was looked at
+    Snapshot read{*stamp, std::move(*bytes), {}, {}};
+    if (byBytes && m_last && m_last->stamp == *stamp && m_last->bytes == read.bytes) {
+        read.lines = m_last->lines;
+        read.damage = m_last->damage;
+    } else {
+        read.lines = linesOf(read.bytes);
+        read.damage = damageOf(read.lines);
+    }
+    // Replaced or changed while being read: good for this call, not for the next.
+    if (same && read.bytes.size() == stamp->size)
         m_last = read;
     else
         m_last.reset();
@@ -288,18 +345,13 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
     }
 }
 
-// A file written in place is looked at through its descriptor (no name to look up): should the
-// name stand for another file by now, the next read finds another stamp and reads that file.
+// A file written in place keeps the identity it was read with, and its size: should the name
+// stand for another file by now, the next read finds another stamp and reads that file.
 std::optional<FileStamp> IniFile::stampAfterWrite(const Snapshot &old, bool inPlace) const
 {
-    if (inPlace && inPlaceOn(old.stamp))
-        return FileStamp::of(m_inPlace.get());
-    return FileStamp::of(m_fileName);
-}
-
-bool IniFile::inPlaceOn(const FileStamp &stamp) const
-{
-    return m_inPlace.isValid() && m_inPlaceDevice == stamp.device && m_inPlaceInode == stamp.inode;
+    if (inPlace && m_inPlace.isOn(old.stamp) && m_sync == Sync::ToSystem)
+        return old.stamp;
+    return stampOf(m_fileName);
 }
 
 // The changed bytes alone, when the length stays and they lie in one page: the system copies a
@@ -321,20 +373,16 @@ bool IniFile::writeInPlace(const Snapshot &snapshot, const QByteArray &contents)
     if (page <= 0 || first / page != last / page)
         return false;
     // Kept open while the name stands for the same file: a counter is written many times a second.
-    if (!inPlaceOn(snapshot.stamp)) {
-        m_inPlace = FileDescriptor(::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CLOEXEC));
-        const std::optional<FileStamp> opened = m_inPlace.isValid() ? FileStamp::of(m_inPlace.get()) : std::nullopt;
-        if (!opened || opened->device != snapshot.stamp.device || opened->inode != snapshot.stamp.inode) {
-            m_inPlace.close();
+    if (!m_inPlace.isOn(snapshot.stamp)) {
+        if (!m_inPlace.open(m_fileName, O_WRONLY) || !m_inPlace.isOn(snapshot.stamp)) {
+            m_inPlace.descriptor.close();
             return false;
         }
-        m_inPlaceDevice = opened->device;
-        m_inPlaceInode = opened->inode;
     }
     const qsizetype length = last - first + 1;
-    if (::pwrite(m_inPlace.get(), contents.constData() + first, size_t(length), off_t(first)) != length) {
+    if (::pwrite(m_inPlace.descriptor.get(), contents.constData() + first, size_t(length), off_t(first)) != length) {
         const int error = errno;
-        m_inPlace.close();
+        m_inPlace.descriptor.close();
         throw EOSError::fromErrno(error, m_fileName);
     }
     return true;

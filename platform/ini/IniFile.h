@@ -15,8 +15,8 @@
 
 // A Windows-style ini file: "[Section]" lines and "key=value" lines, section and key names
 // compared without regard to case. Every call looks at the file again, so values written by
-// another process or thread are seen; while its identity, size and times stay the same the
-// lines read last time are used. Writes keep every other line as it was. Thread-safe.
+// another process or thread are seen; while it stays as it was the lines read last time are
+// used. Writes keep every other line as it was. Thread-safe.
 // QSettings is not used: it escapes spaces in section names and treats '/' in keys as groups.
 class IniFile
 {
@@ -79,18 +79,29 @@ private:
     static std::optional<QString> valueIn(const QStringList &lines, const QString &section, const QString &key);
     static Checked checkedIn(const Snapshot &read, const QString &section, const QString &key);
     void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
+    std::optional<FileStamp> stampOf(const QString &path) const;
     Snapshot snapshot() const; // with m_mutex held
     void writeContents(const Snapshot &old, const QByteArray &contents);
     bool writeInPlace(const Snapshot &old, const QByteArray &contents);
     std::optional<FileStamp> stampAfterWrite(const Snapshot &old, bool inPlace) const;
-    bool inPlaceOn(const FileStamp &stamp) const; // m_inPlace is open on that file
     void replaceFile(const QByteArray &contents);
+
+    // A descriptor kept open on one file (device and inode) while the name stands for it.
+    struct KeptFile
+    {
+        FileDescriptor descriptor;
+        dev_t device = 0;
+        ino_t inode = 0;
+
+        bool open(const QString &path, int flags);
+        bool isOn(const FileStamp &stamp) const;
+        std::optional<QByteArray> readAll() const;
+    };
 
     QString m_fileName;
     Sync m_sync;
     mutable QMutex m_mutex;
     mutable std::optional<Snapshot> m_last;
-    FileDescriptor m_inPlace; // for writes in place, open on the file below
-    dev_t m_inPlaceDevice = 0;
-    ino_t m_inPlaceInode = 0;
+    mutable KeptFile m_reader; // a counter's reads
+    KeptFile m_inPlace;        // writes in place
 };

@@ -74,6 +74,15 @@ private slots:
         ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 5);
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 5);
 
+        // Written in place by another program, same length: seen by its bytes.
+        {
+            QFile other(path);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QVERIFY(other.seek(other.size() - 3));
+            QCOMPARE(other.write("7"), 1);
+        }
+        QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 7);
+
         QVERIFY(writeFile(path, "[Correos por dia]\n17/12/26=1234\n"));
         QCOMPARE(ini.readInteger(Seccion, QStringLiteral("17/12/26")), 1234);
         ini.writeInteger(Seccion, QStringLiteral("17/12/26"), 1235);
