@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "LogBatchingVfs.h"
 #include "Sqlite.h"
 
 #include <algorithm>
@@ -32,7 +33,9 @@ void Connection::open(const QString &path, OpenMode mode, const QByteArray &key)
         flags |= SQLITE_OPEN_CREATE;
 
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    // Through the layer that writes each commit's log frames in one call: many small commits
+    // in a row spend most of their time in those writes.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, logBatchingVfs());
     // The handle is allocated even when opening fails, so it is owned from here on.
     m_db = db;
     m_fileName = path;

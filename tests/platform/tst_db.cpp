@@ -7,9 +7,17 @@
 #include "db/Values.h"
 #include "db/WriteAheadLog.h"
 
+#include "SmallDisk.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using Db::Connection;
 using Db::Statement;
@@ -23,6 +31,14 @@ constexpr int NotADatabase = 26;
 constexpr int Misuse = 21;
 constexpr int Constraint = 19;
 constexpr int GenericError = 1;
+constexpr int Full = 13;
+
+// Runs this program as a writer that commits KilledCommits rows one by one and waits to be killed.
+constexpr char CommitterArgument[] = "--commit-and-wait";
+constexpr int KilledCommits = 200;
+
+// Why this system cannot give the test a file system of its own; empty when it can.
+QString noMounts;
 
 const QString Marker = QStringLiteral("VISIBLE-MARKER-1234567");
 
@@ -33,10 +49,38 @@ void createDatabase(const QString &path, const QByteArray &key = {})
     db.exec(QStringLiteral("create table t(v); insert into t values ('%1');").arg(Marker));
 }
 
+// The first column of the first row, as text.
+QString first(Connection &db, const QString &sql)
+{
+    Statement query(db, sql);
+    return query.next() ? query.text(0) : QString();
+}
+
 QString readMarker(Connection &db)
 {
-    Statement query(db, QStringLiteral("select v from t"));
-    return query.next() ? query.text(0) : QString();
+    return first(db, QStringLiteral("select v from t"));
+}
+
+// Each commit writes a row and its index entry, as a run of the sender does.
+int commitAndWait(const QString &path)
+{
+    try {
+        Connection db;
+        db.open(path);
+        const Db::WriteAheadLog log(db);
+        for (int k = 1; k <= KilledCommits; ++k) {
+            Statement insert(db, QStringLiteral("insert into t values (?)"));
+            insert.bind(1, k);
+            insert.exec();
+        }
+        std::puts("committed");
+        std::fflush(stdout);
+    } catch (const Db::Error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    for (;;)
+        ::pause();
 }
 
 } // namespace
@@ -76,6 +120,9 @@ private slots:
 
     void reusedStatementsStartClean();
     void writeAheadLogLastsWhileHeld();
+    void killedWriterKeepsEveryCommit();
+    void largeTransactionReadsBack();
+    void fullDiskFailsTheCommitAndKeepsTheFile();
 
 private:
     // A plain database with one table "t" of one untyped column "v".
@@ -499,5 +546,101 @@ void TestDb::writeAheadLogLastsWhileHeld()
     QCOMPARE(journal(), QStringLiteral("delete"));
 }
 
-QTEST_GUILESS_MAIN(TestDb)
+void TestDb::killedWriterKeepsEveryCommit()
+{
+    const QString path = scratch().fileName();
+    m_db->exec(QStringLiteral("create index t_v on t (v)"));
+    m_db->close();
+
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(CommitterArgument), path});
+    while (!writer.canReadLine())
+        QVERIFY2(writer.waitForReadyRead(), "the writer ended before committing");
+    QCOMPARE(writer.readLine(), QByteArray("committed\n"));
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFile(path + QStringLiteral("-wal")).size() > 0); // the rows are in the log alone
+
+    Connection db;
+    db.open(path);
+    QCOMPARE(first(db, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(first(db, QStringLiteral("select count(*) || ' ' || sum(v) from t")),
+             QStringLiteral("%1 %2").arg(KilledCommits).arg(KilledCommits * (KilledCommits + 1) / 2));
+}
+
+// Megabytes in one transaction, more than a commit's writes are gathered into. With a small
+// page cache the engine writes pages to the log and reads them back while the transaction is open.
+void TestDb::largeTransactionReadsBack()
+{
+    constexpr int Rows = 1000;
+    // 4 KB of one letter after the row's number; rowid k holds row k.
+    const QString rowText =
+        QStringLiteral("printf('%06d:', %1) || replace(hex(zeroblob(2048)), '0', char(65 + %1 % 26))");
+    const QString check =
+        QStringLiteral("select count(*) || ' ' || sum(v = %1) from t").arg(rowText.arg(QStringLiteral("rowid")));
+    const QString whole = QStringLiteral("%1 %1").arg(Rows);
+    Connection &db = scratch();
+    const Db::WriteAheadLog log(db);
+    db.exec(QStringLiteral("pragma cache_size = 10"));
+    {
+        Db::Transaction transaction(db);
+        db.exec(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1) "
+                               "insert into t select %2 from n")
+                    .arg(Rows)
+                    .arg(rowText.arg(QStringLiteral("k"))));
+        QCOMPARE(first(db, check), whole);
+        transaction.commit();
+    }
+    Connection other; // reads the log from the file
+    other.open(db.fileName());
+    QCOMPARE(first(other, check), whole);
+    QCOMPARE(first(other, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+void TestDb::fullDiskFailsTheCommitAndKeepsTheFile()
+{
+    if (!noMounts.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no file system of its own can be mounted here: ") + noMounts));
+    constexpr int Kept = 20;
+    SmallDisk disk(m_dir->filePath(QStringLiteral("disk")), 1024 * 1024);
+    QVERIFY2(disk.isMounted(), qPrintable(disk.errorString()));
+    const QString path = m_dir->filePath(QStringLiteral("disk/full.db"));
+    {
+        Connection db;
+        db.open(path, OpenMode::Create);
+        db.exec(QStringLiteral("create table t(v); create index t_v on t (v)"));
+        const Db::WriteAheadLog log(db);
+        for (int k = 1; k <= Kept; ++k) {
+            Statement insert(db, QStringLiteral("insert into t values (?)"));
+            insert.bind(1, k);
+            insert.exec();
+        }
+        QVERIFY(disk.fill());
+        try {
+            db.exec(QStringLiteral("insert into t values (randomblob(200000))"));
+            QFAIL("the commit should have failed on the full disk");
+        } catch (const Db::Error &error) {
+            QCOMPARE(error.code(), Full);
+        }
+    }
+    disk.release();
+
+    Connection db;
+    db.open(path);
+    QCOMPARE(first(db, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(first(db, QStringLiteral("select count(*) || ' ' || max(v) from t")), QStringLiteral("%1 %1").arg(Kept));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], CommitterArgument) == 0)
+        return commitAndWait(QString::fromLocal8Bit(argv[2]));
+    // Before any thread: the mounts of this test are its own.
+    noMounts = SmallDisk::enterPrivateMounts();
+    QCoreApplication app(argc, argv);
+    TestDb test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_db.moc"
