@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -110,19 +111,25 @@ bool IniFile::KeptFile::isOn(const FileStamp &stamp) const
     return descriptor.isValid() && device == stamp.device && inode == stamp.inode;
 }
 
-// The whole file through `descriptor`, read directly: QFile would ask for the times.
-std::optional<QByteArray> IniFile::KeptFile::readAll() const
+// The whole file through `descriptor`, read directly: QFile would ask for the times. A read
+// that comes back short has met the end.
+std::optional<QByteArray> IniFile::KeptFile::readAll(off_t sizeHint) const
 {
     QByteArray bytes;
-    char buffer[4096];
+    qsizetype length = 0;
     for (;;) {
-        const ssize_t got = ::pread(descriptor.get(), buffer, sizeof buffer, off_t(bytes.size()));
-        if (got > 0)
-            bytes.append(buffer, got);
-        else if (got == 0)
-            return bytes;
-        else if (errno != EINTR)
+        const qsizetype room = std::max<qsizetype>(4096, qsizetype(sizeHint) + 1 - length);
+        bytes.resize(length + room);
+        const ssize_t got = ::pread(descriptor.get(), bytes.data() + length, size_t(room), off_t(length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
             return std::nullopt;
+        length += got;
+        if (got < room) {
+            bytes.truncate(length);
+            return bytes;
+        }
     }
 }
 
@@ -147,7 +154,7 @@ IniFile::Snapshot IniFile::snapshot() const
     KeptFile &reader = byBytes ? m_reader : once;
     std::optional<QByteArray> bytes;
     if (reader.isOn(*stamp) || reader.open(m_fileName, O_RDONLY))
-        bytes = reader.readAll();
+        bytes = reader.readAll(stamp->size);
     if (!bytes) {
         const int error = errno;
         reader.descriptor.close();
@@ -318,7 +325,14 @@ void IniFile::write(const Snapshot &old, const QString &section, const QString &
         }
     }
 
-    writeContents(old, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray contents = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    // The lines as a read of the file would split them, unless a name or value holds a line break.
+    const auto breaks = [](const QString &text) { return text.contains(u'\n') || text.contains(u'\r'); };
+    if (breaks(section) || breaks(entry))
+        lines.clear();
+    else
+        lines << QString();
+    writeContents(old, contents, std::move(lines));
 }
 
 namespace {
@@ -330,7 +344,7 @@ namespace {
 
 } // namespace
 
-void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
+void IniFile::writeContents(const Snapshot &old, const QByteArray &contents, QStringList lines)
 {
     m_last.reset();
     const bool inPlace = m_sync == Sync::ToSystem && old.stamp.size >= 0 && writeInPlace(old, contents);
@@ -339,7 +353,8 @@ void IniFile::writeContents(const Snapshot &old, const QByteArray &contents)
     // What was just written is what the next read would find.
     if (const std::optional<FileStamp> stamp = stampAfterWrite(old, inPlace); stamp && stamp->size == contents.size())
     {
-        QStringList lines = linesOf(contents);
+        if (lines.isEmpty())
+            lines = linesOf(contents);
         QString damage = damageOf(lines);
         m_last = Snapshot{*stamp, contents, std::move(lines), std::move(damage)};
     }

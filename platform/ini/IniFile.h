@@ -81,7 +81,7 @@ private:
     void write(const Snapshot &old, const QString &section, const QString &key, const QString &value);
     std::optional<FileStamp> stampOf(const QString &path) const;
     Snapshot snapshot() const; // with m_mutex held
-    void writeContents(const Snapshot &old, const QByteArray &contents);
+    void writeContents(const Snapshot &old, const QByteArray &contents, QStringList lines = {});
     bool writeInPlace(const Snapshot &old, const QByteArray &contents);
     std::optional<FileStamp> stampAfterWrite(const Snapshot &old, bool inPlace) const;
     void replaceFile(const QByteArray &contents);
@@ -95,7 +95,8 @@ private:
 
         bool open(const QString &path, int flags);
         bool isOn(const FileStamp &stamp) const;
-        std::optional<QByteArray> readAll() const;
+        // `sizeHint`: the size the file was seen with, read in one call when it still has it.
+        std::optional<QByteArray> readAll(off_t sizeHint = 0) const;
     };
 
     QString m_fileName;
