@@ -37,9 +37,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Mails ordered ahead of the one going out, built on threads of their own: building a mail
-// takes longer than the rest of its work, so two threads build side by side, two orders each.
-constexpr int MailsPorAdelantado = 4;
-constexpr int HilosDeCorreos = 2;
+// takes about twice as long as the rest of its work, so three threads build side by side,
+// two orders each.
+constexpr int MailsPorAdelantado = 6;
+constexpr int HilosDeCorreos = 3;
 
 // How often a pause looks at the pending count and refreshes its seconds.
 constexpr auto PasoPausa = 200ms;
