@@ -26,20 +26,29 @@ inline void multiplicar(const QString &archivo, int n)
         "from n, (select * from Correos where Tipo_Mail = 0 order by rowid limit 1) p").arg(n));
 }
 
-// A main database with one account on `puerto` and campaign `nombre` of `destinatarios` To
-// recipients, paced to send everything in one run. Returns the campaign file.
-inline QString crearCampaign(TdmWexo &dm, const QString &nombre, int destinatarios, quint16 puerto = 25)
+// A main database with one account on `puerto` and the campaigns `nombres`, each of
+// `destinatarios` To recipients, paced to send everything in one run. Returns the campaign files.
+inline QStringList crearCampaigns(TdmWexo &dm, const QStringList &nombres, int destinatarios, quint16 puerto = 25)
 {
     Fixture::Datos datos;
     datos.cuentas << cuentaLocal(QStringLiteral("Banco"), QStringLiteral("banco@velora.test"), puerto);
-    datos.campaigns << Fixture::Campaign{nombre, 1, 0, 0};
+    for (const QString &nombre : nombres)
+        datos.campaigns << Fixture::Campaign{nombre, 1, 0, 0};
     constexpr int SinLimite = 100000000;
     datos.opciones = {{QStringLiteral("Correos_Bloque"), SinLimite}, {QStringLiteral("Espera_Correos"), 0},
                       {QStringLiteral("Total_Correos_Dia"), SinLimite}, {QStringLiteral("Correos_Cambiar"), SinLimite}};
-    const QString archivo = Fixture::crear(dm, datos).campaigns.first().archivo;
-    multiplicar(archivo, destinatarios);
+    QStringList archivos;
+    for (const Fixture::CampaignCreada &creada : Fixture::crear(dm, datos).campaigns) {
+        multiplicar(creada.archivo, destinatarios);
+        archivos << creada.archivo;
+    }
     dm.AbrirCuentas(true);
-    return archivo;
+    return archivos;
+}
+
+inline QString crearCampaign(TdmWexo &dm, const QString &nombre, int destinatarios, quint16 puerto = 25)
+{
+    return crearCampaigns(dm, {nombre}, destinatarios, puerto).first();
 }
 
 } // namespace Banco
